@@ -1,0 +1,116 @@
+// Capability checks, extension lookup and the end-of-frame GL error check.
+#include "app/capabilities.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/events.h"
+#include "app/fatal.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "app/window.h"
+
+PFNGLMULTITEXCOORD2FARBPROC varn_glMultiTexCoord2fARB = nullptr;
+PFNGLACTIVETEXTUREARBPROC varn_glActiveTextureARB = nullptr;
+PFNGLCLIENTACTIVETEXTUREARBPROC varn_glClientActiveTextureARB = nullptr;
+
+GLenum clamp_mode = GL_CLAMP;
+
+int varnHasToken(const char *list, const char *name) {
+    if (!list || !name) return 0;
+    size_t len = strlen(name);
+    const char *p = list;
+    while (*p) {
+        const char *end = strchr(p, ' ');
+        size_t token = end ? static_cast<size_t>(end - p) : strlen(p);
+        if (token == len && strncmp(p, name, len) == 0) return 1;
+        if (!end) break;
+        p = end + 1;
+    }
+    return 0;
+}
+
+int varnHasExtension(const char *name) {
+    return varnHasToken(reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)), name);
+}
+
+void *varnGetProc(const char *name) { return SDL_GL_GetProcAddress(name); }
+
+int varnFetchMultitexture() {
+    varn_glMultiTexCoord2fARB =
+        reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(varnGetProc("glMultiTexCoord2fARB"));
+    varn_glActiveTextureARB = reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(varnGetProc("glActiveTextureARB"));
+    varn_glClientActiveTextureARB =
+        reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(varnGetProc("glClientActiveTextureARB"));
+    return varn_glMultiTexCoord2fARB && varn_glActiveTextureARB;
+}
+
+void varnCheckExtensions() {
+    if (!varnHasExtension("GL_ARB_multitexture"))
+        varnFatal("Your shitty 3d card doesnt support GL_ARB_multitexture!");
+    if (!varnHasExtension("GL_ARB_texture_env_combine"))
+        varnFatal("Your shitty 3d card doesnt support GL_ARB_texture_env_combine!");
+
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    if (units < 2) {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!",
+                 units);
+        varnFatal(text);
+    }
+
+    if (!varnFetchMultitexture()) varnFatal("wglGetProcAddress error on multitexture!");
+
+    // Swap control goes through SDL; a refusal leaves the driver's default.
+    if (varnSetSwapInterval(vsync ? 1 : 0) != 0)
+        varnWarn("Your shitty 3d card doesnt support WGL_EXT_swap_control, using the driver defaults");
+
+    if (fsaa != 1) return;
+    if (!varnHasExtension("GL_ARB_multisample")) {
+        fsaa = 0;
+        varnWarn("Your shitty 3d card doesnt support GL_ARB_multisample, turning it off");
+    }
+    // The multisample pixel-format chooser is SDL's and always present.
+    if (fsaa == 1) {
+        if (!varnOpenMultisampleWindow(fullscreen, 16, SHOW_TITLE_SHORT, 0, 0, varnWndProc))
+            varnFatal("Multisample init failed!");
+        varnFetchMultitexture();  // entries belong to the new context
+    }
+}
+
+GLenum varnClampModeForVersion(const char *version) {
+    int major = 0, minor = 0;
+    if (version && sscanf(version, "%d.%d", &major, &minor) == 2 && major * 10 + minor >= 12)
+        return GL_CLAMP_TO_EDGE;
+    return GL_CLAMP;
+}
+
+void varnCheckFramebuffer() {
+    GLint r = 0, g = 0, b = 0;
+    glGetIntegerv(GL_RED_BITS, &r);
+    glGetIntegerv(GL_GREEN_BITS, &g);
+    glGetIntegerv(GL_BLUE_BITS, &b);
+    if (r + g + b < 24) varnFatal("Failed to initialize 24bpp mode, buy some decent hardware asshole!");
+    clamp_mode = varnClampModeForVersion(reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+}
+
+const char *varnGLErrorName(GLenum error) {
+    switch (error) {
+        case 0x0500: return "GL_INVALID_ENUM";
+        case 0x0501: return "GL_INVALID_VALUE";
+        case 0x0502: return "GL_INVALID_OPERATION";
+        case 0x0503: return "GL_STACK_OVERFLOW";
+        case 0x0504: return "GL_STACK_UNDERFLOW";
+        case 0x0505: return "GL_OUT_OF_MEMORY";
+        default: return "UNKNOWN GL_ERROR";
+    }
+}
+
+void varnCheckGLError() {
+    GLenum error = glGetError();  // only the first pending error is looked at
+    if (error != GL_NO_ERROR) varnFatal(varnGLErrorName(error));
+}

@@ -1,0 +1,28 @@
+// OpenGL capabilities: what the driver must offer before the show can run.
+//
+// varnCheckExtensions (right after the first context is current) requires
+// GL_ARB_multitexture with two units and GL_ARB_texture_env_combine, fetches
+// the multitexture entries, applies the VSync setting and switches to a
+// multisampled window when FSAA is asked for and possible. varnCheckFramebuffer
+// requires 24 colour bits and picks the clamp mode from the GL version.
+// varnCheckGLError ends the program on any GL error left at the end of a frame.
+#pragma once
+
+#include "app/gl_api.h"
+
+extern GLenum clamp_mode;  // GL_CLAMP_TO_EDGE from GL 1.2 on, else GL_CLAMP
+
+// 1 if name is one whole space-separated token of the extension list.
+int varnHasToken(const char *list, const char *name);
+// The same against the driver's GL_EXTENSIONS string.
+int varnHasExtension(const char *name);
+void *varnGetProc(const char *name);
+// Fetches the three multitexture entries; 1 if the first two were found.
+int varnFetchMultitexture();
+void varnCheckExtensions();
+void varnCheckFramebuffer();
+// GL_CLAMP_TO_EDGE if the version string starts with major.minor >= 1.2.
+GLenum varnClampModeForVersion(const char *version);
+// "GL_INVALID_ENUM" ... "GL_OUT_OF_MEMORY", "UNKNOWN GL_ERROR" otherwise.
+const char *varnGLErrorName(GLenum error);
+void varnCheckGLError();

@@ -1,0 +1,38 @@
+// Event handling of the show window.
+#include "app/events.h"
+
+#include <SDL.h>
+
+#include <csignal>
+
+#include "app/shell.h"
+#include "app/window.h"
+
+void varnWndProc(const SDL_Event *event) {
+    switch (event->type) {
+        case SDL_WINDOWEVENT:
+            if (event->window.event == SDL_WINDOWEVENT_CLOSE && !destroying_window) varnPostQuit();
+            break;
+        case SDL_KEYDOWN:
+            switch (event->key.keysym.sym) {
+                case SDLK_ESCAPE:
+                    quit_requested++;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+static void on_signal(int) { quit_requested++; }
+
+void varnInstallSignalHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}

@@ -1,0 +1,13 @@
+// The show window's event handler: quitting and the clock keys.
+//
+// Closing the window posts a quit (unless the first window is being replaced
+// by the multisample one); Escape increments the quit counter. Keys act on
+// key-down, so the keyboard's auto-repeat repeats them.
+#pragma once
+
+union SDL_Event;
+
+void varnWndProc(const SDL_Event *event);
+
+// Installs SIGINT and SIGTERM handlers that request the quit like Escape.
+void varnInstallSignalHandlers();

@@ -1,0 +1,34 @@
+// Program entry: options, start-up, the main loop, shutdown.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/events.h"
+#include "app/options.h"
+#include "app/settings.h"
+#include "app/shell.h"
+
+// Relative data paths ("data/...") are resolved next to the executable.
+static void enter_program_directory() {
+    char *base = SDL_GetBasePath();
+    if (!base) return;
+    if (chdir(base) != 0) perror("quarrymoth: cannot enter the program's directory");
+    SDL_free(base);
+}
+
+int main(int argc, char **argv) {
+    varnSetDefaultSettings();
+    Options options;
+    switch (varnParseOptions(argc, argv, &options, stdout, stderr)) {
+        case OPTIONS_EXIT_OK: return 0;
+        case OPTIONS_EXIT_USAGE: return 2;
+        case OPTIONS_RUN: break;
+    }
+    enter_program_directory();
+    varnInstallSignalHandlers();
+    show_init(&options);
+    show_main_loop();
+    show_shutdown();
+    return 0;
+}

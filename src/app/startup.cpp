@@ -1,0 +1,67 @@
+// Start-up sequence, main loop, one frame, shutdown.
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "app/capabilities.h"
+#include "app/dialog.h"
+#include "app/events.h"
+#include "app/fatal.h"
+#include "app/options.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "app/window.h"
+#include "core/timer.h"
+#include "core/vecmath.h"
+#include "show/timeline.h"
+
+std::atomic<int> quit_requested{0};
+int loading_done = 0;
+int show_stats = 0;
+int show_messages = 0;
+int rt_tex_width = 0, rt_tex_height = 0;
+
+void varnInit(const Options *options) {
+    if (options && !options->no_dialog) {
+        if (varnRunSetupDialog(options) == DIALOG_EXIT) exit(0);
+    }
+    if (!varnOpenWindow(fullscreen, screen_width, screen_height, 32, 16, SHOW_TITLE, 0, 0, varnWndProc))
+        varnFatal("Init failed!");
+    rt_tex_width = varnNextPow2(rt_width);
+    rt_tex_height = varnNextPow2(rt_height);
+    varnCheckExtensions();
+    varnCheckFramebuffer();
+}
+
+void show_init(const Options *options) {
+    varnInit(options);
+    TimerNode *precalc = varnTimerStart("precalc");
+    varnTimerStop(precalc);
+    // The loading frame: one black frame, then two seconds before the music.
+    glViewport(0, 0, screen_width, screen_height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    varnSwapBuffers();
+    varnSleep(2000);
+    loading_done++;
+}
+
+void show_frame() {
+    show_timeline();
+    varnSwapBuffers();
+    varnCheckGLError();
+}
+
+void show_shutdown() { varnCloseWindow(); }
+
+void show_main_loop() {
+    while (quit_requested.load() == 0) {
+        SDL_Event event;
+        if (varnPollEvent(&event)) {
+            if (event.type == SDL_QUIT) quit_requested++;
+            varnDispatchEvent(&event);
+        } else {
+            show_frame();
+        }
+    }
+}

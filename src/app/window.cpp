@@ -1,0 +1,173 @@
+// Platform layer over SDL2: window, GL context, swap, events, teardown.
+#include "app/window.h"
+
+#include <SDL.h>
+
+#include "app/fatal.h"
+#include "app/settings.h"
+
+int depth_bits = 0;
+int destroying_window = 0;
+
+// One set of handles per window; fsaa selects the set in use.
+struct WindowSet {
+    SDL_Window *window;
+    SDL_GLContext context;
+    VarnWindowProc proc;
+};
+static WindowSet first_set, multisample_set;
+static int video_started = 0;
+
+static WindowSet *set_in_use() { return fsaa ? &multisample_set : &first_set; }
+
+SDL_Window *varnCurrentWindow() { return set_in_use()->window; }
+
+// Starting SDL's video stands in for registering the window class.
+static int start_video() {
+    if (video_started) return 1;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        varnWarn("RegisterClass failed, you suck");
+        return 0;
+    }
+    video_started = 1;
+    return 1;
+}
+
+static void set_pixel_format(int colour_bits, int depth, int samples) {
+    int channel = colour_bits >= 24 ? 8 : 5;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, colour_bits >= 24 ? 8 : 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, colour_bits >= 32 ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
+// The window itself: full screen with a mode change where possible, or a
+// plain window whose drawable is exactly width x height at (x, y).
+static SDL_Window *create_window(int full, int width, int height, const char *title, int x, int y) {
+    SDL_Window *w;
+    if (full) {
+        w = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN);
+        if (w) {
+            SDL_DisplayMode mode = {SDL_PIXELFORMAT_RGB888, width, height, 0, nullptr};
+            SDL_SetWindowDisplayMode(w, &mode);
+        }
+    } else {
+        w = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    }
+    if (!w) varnWarn("CreateWindow failed, you suck");
+    return w;
+}
+
+// Where the system could not switch to the chosen mode, the show fills the
+// screen it got.
+static void adopt_drawable_size(SDL_Window *w, int full) {
+    if (!full) return;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (dw > 0 && dh > 0) {
+        screen_width = dw;
+        screen_height = dh;
+    }
+}
+
+static void read_depth_bits() {
+    int bits = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits);
+    depth_bits = bits;
+}
+
+SDL_Window *varnOpenWindow(int full, int width, int height, int colour_bits, int depth,
+                           const char *title, int x, int y, VarnWindowProc proc) {
+    if (!start_video()) return nullptr;
+    set_pixel_format(colour_bits, depth, 0);
+    SDL_Window *w = create_window(full, width, height, title, x, y);
+    if (!w) return nullptr;
+    first_set.window = w;
+    first_set.proc = proc;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    SDL_ShowWindow(w);
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx || SDL_GL_MakeCurrent(w, ctx) != 0) {
+        if (ctx) SDL_GL_DeleteContext(ctx);
+        SDL_DestroyWindow(w);
+        first_set.window = nullptr;
+        return nullptr;
+    }
+    first_set.context = ctx;
+    adopt_drawable_size(w, full);
+    varnSleep(1000);
+    read_depth_bits();
+    return w;
+}
+
+int varnOpenMultisampleWindow(int full, int depth, const char *title, int x, int y, VarnWindowProc proc) {
+    SDL_GL_MakeCurrent(first_set.window, nullptr);
+    if (first_set.context) SDL_GL_DeleteContext(first_set.context);
+    destroying_window = 1;
+    if (first_set.window) SDL_DestroyWindow(first_set.window);
+    destroying_window = 0;
+    first_set = WindowSet{};
+
+    set_pixel_format(32, depth, 4);
+    SDL_Window *w = create_window(full, screen_width, screen_height, title, x, y);
+    if (!w) return 0;
+    multisample_set.window = w;
+    multisample_set.proc = proc;
+    SDL_ShowWindow(w);
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    int samples = 0;
+    if (ctx) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    if (!ctx || samples < 1)
+        varnFatal("Did not find any suitable pixelformats for multisampling for your POS 3d-card");
+    multisample_set.context = ctx;
+    if (SDL_GL_MakeCurrent(w, ctx) != 0) return 0;
+    adopt_drawable_size(w, full);
+    read_depth_bits();
+    return 1;
+}
+
+void varnSwapBuffers() {
+    WindowSet *s = set_in_use();
+    if (s->window) SDL_GL_SwapWindow(s->window);
+}
+
+void varnCloseWindow() {
+    WindowSet *s = set_in_use();
+    if (s->context) {
+        SDL_GL_MakeCurrent(s->window, nullptr);
+        SDL_GL_DeleteContext(s->context);
+        s->context = nullptr;
+    }
+    if (s->window) {
+        // Destroying a full-screen window gives the desktop its mode back.
+        SDL_DestroyWindow(s->window);
+        s->window = nullptr;
+    }
+    if (video_started) SDL_ShowCursor(SDL_ENABLE);
+}
+
+int varnSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval); }
+
+void varnSleep(int ms) { SDL_Delay(ms > 0 ? static_cast<Uint32>(ms) : 0); }
+
+int varnPollEvent(SDL_Event *event) { return SDL_PollEvent(event); }
+
+void varnDispatchEvent(const SDL_Event *event) {
+    WindowSet *s = set_in_use();
+    if (s->proc) s->proc(event);
+}
+
+void varnPostQuit() {
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}

@@ -1,0 +1,43 @@
+// Platform layer: the show window and its OpenGL context, over SDL2.
+//
+// The first window always exists; with FSAA a second, multisampled window
+// replaces it (the first is destroyed with `destroying_window` set, so that
+// destroying it does not quit). Windowed, the drawable is exactly the chosen
+// size at the desktop's top-left with the cursor visible. Full screen, the
+// display mode is changed to the chosen size where the system allows it;
+// where it does not, the drawable's real size becomes screen_width x
+// screen_height so the letterbox still fills the screen. varnCloseWindow
+// restores the desktop mode, releases everything and is safe at any time.
+#pragma once
+
+union SDL_Event;
+struct SDL_Window;
+
+// The window procedure: receives every event polled by the main loop.
+typedef void (*VarnWindowProc)(const SDL_Event *event);
+
+extern int depth_bits;         // depth bits of the pixel format in use
+extern int destroying_window;  // 1 while the first window is destroyed for FSAA
+
+// Window and double-buffered compatibility GL context; null on failure (the
+// caller reports "Init failed!"). Sleeps one second once the context is current.
+SDL_Window *varnOpenWindow(int fullscreen, int width, int height, int colour_bits, int depth,
+                           const char *title, int x, int y, VarnWindowProc proc);
+// Replaces the first window with a 4-sample one of size screen_width x
+// screen_height; 1 on success, 0 on failure ("Multisample init failed!").
+int varnOpenMultisampleWindow(int fullscreen, int depth, const char *title, int x, int y,
+                              VarnWindowProc proc);
+void varnSwapBuffers();
+void varnCloseWindow();
+
+// The window in use (the multisample one once it exists), or null.
+SDL_Window *varnCurrentWindow();
+// 0 on success, -1 when the driver refuses the interval.
+int varnSetSwapInterval(int interval);
+void varnSleep(int ms);
+// Polls at most one event; 1 if one was taken.
+int varnPollEvent(SDL_Event *event);
+// Hands an event to the window procedure of the window in use.
+void varnDispatchEvent(const SDL_Event *event);
+// Asks the main loop to quit the way closing the window does.
+void varnPostQuit();
