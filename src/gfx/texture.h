@@ -1,0 +1,91 @@
+// Textures: JPEG pictures and generated pixels turned into OpenGL textures.
+//
+// Owns the `Texture` record, the TEX_* flag bits, the JPEG reader, the
+// texture creators (files, depth-of-field atlas, grain, solid colour), the
+// engine's gamma-2 mipmap builder and the blur-atlas rectangle table.
+//
+// Invariants callers rely on:
+// - A Texture is allocated once with the C allocator and never freed; its GL
+//   texture is never deleted.
+// - `flags` of a created texture holds only TEX_CREATION_MASK bits; binders
+//   OR it with the caller's flags on every bind.
+// - scale_s/scale_t/scale_r make texture coordinates 0..1 cover the picture
+//   inside its power-of-two padding, times the caller's own scale.
+// - Every creator ends with one varnLoadingStep(); the created texture is left
+//   bound to the 2D target of the active unit.
+// - Every failure (missing file, corrupt picture, mismatched alpha picture)
+//   ends the program through varnFatal.
+#pragma once
+
+struct Texture {
+    unsigned int id;   // GL texture name
+    float scale_s, scale_t, scale_r;  // texture-matrix scale
+    int width, height;  // size of the uploaded level 0
+    int flags;          // creation flags kept for every later bind
+};
+
+// Texture flags share one 32-bit word with the render flags RF_* (disjoint bits).
+enum {
+    TEX_NEAREST = 0x1,           // bind: nearest filtering
+    TEX_CLAMP = 0x2,             // bind: edge clamping instead of repeat
+    TEX_SPHERE_MAP = 0x4,        // bind: sphere-map coordinate generation
+    TEX_EYE_LINEAR = 0x8,        // bind: eye-linear generation
+    TEX_GEN_YZ = 0x10,           // bind: object-linear s = y, t = z
+    TEX_NO_MIPMAP = 0x20,        // creation: level 0 only; bind: no mipmap filtering
+    TEX_GEN_XZ = 0x80000,        // bind: object-linear s = x, t = z
+    TEX_GEN_XY = 0x100000,       // bind: object-linear s = x, t = y
+    TEX_GEN_DIAG = 0x400000,     // bind: object-linear s = y + z, t = x + z
+    TEX_TRILINEAR = 0x4000000,   // bind: linear-mipmap-linear minification
+    TEX_REFLECT = 0x8000000,     // bind: reflection mapping (kept at creation)
+    TEX_INVERT = 0x10000000,     // creation: every byte becomes 255 - value
+};
+
+// The only bits a creator keeps in Texture::flags.
+enum { TEX_CREATION_MASK = TEX_NO_MIPMAP | TEX_REFLECT | TEX_INVERT };  // 0x18000020
+
+// Alpha from a pixel's colour, for pictures without an alpha picture.
+typedef unsigned char (*VarnAlphaFn)(unsigned char r, unsigned char g, unsigned char b);
+
+// The ten blur levels of the depth-of-field atlas: four corners each,
+// (s0,t0) (s1,t0) (s1,t1) (s0,t1), in atlas texture coordinates.
+// Levels 0-2 are full size, 3-5 half size, 6-9 quarter size.
+extern const float blur_atlas_rects[10][8];
+
+// Decodes a JPEG file into a malloc'ed buffer of width*height*3 RGB bytes,
+// rows top to bottom. Grayscale files come out as RGB too. Fatal on a missing
+// or undecodable file. The caller frees the buffer.
+unsigned char *varnLoadJpeg(const char *path, int *width, int *height);
+
+// The general picture loader: padding to powers of two in opaque white;
+// alpha from alpha_path's red bytes, else fn(r, g, b), else 0; TEX_INVERT;
+// GLU mipmaps unless TEX_NO_MIPMAP. alpha_path and fn may be null.
+Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlphaFn fn, float sx,
+                             float sy, float sz, int flags);
+
+// The depth-of-field sprite atlas of a square power-of-two picture: ten
+// progressively blurred copies placed by blur_atlas_rects in a texture twice
+// the picture's size; scales 0.5.
+Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlphaFn fn, int flags);
+
+// Uploads level 0 and the gamma-2 mipmap chain of a w x h RGBA picture (w, h
+// powers of two) into the bound 2D texture. Overwrites rgba. Scratch buffers
+// come from the temporary arena: w*h + (w+16)*(h+16) floats.
+void varnUploadMipmaps(int w, int h, unsigned char *rgba);
+
+// 2x2 box downsampling in place: the 2w x 2h picture in rgba becomes w x h
+// (packed at width w); bytes w*h*4 .. w*h*16 are cleared.
+void varnHalveImage(unsigned char *rgba, int w, int h);
+
+// Pentagonal bokeh blur of a w x h RGBA picture, radius amount*w pixels.
+void varnBokehBlur(const unsigned char *src, unsigned char *dst, float amount, int w, int h);
+
+// Random grey texture (one varnRandom() per pixel in row order), alpha 12.
+Texture *varnGrainTexture(int w, int h, int flags);
+
+// Every pixel (r, g, b, a); texture-matrix scale (sx, sy, sz).
+Texture *varnSolidTexture(int w, int h, int r, int g, int b, int a, float sx, float sy, float sz,
+                          int flags);
+
+// Re-uploads tex->width x tex->height RGBA bytes (with the mipmap chain unless
+// the texture has TEX_NO_MIPMAP); rgba may be overwritten. No loading step.
+void varnUpdateTexture(Texture *tex, unsigned char *rgba);
