@@ -1,0 +1,93 @@
+// Render state: the vocabulary every scene and effect starts from.
+//
+// Owns the render flags RF_* (bits disjoint from the texture flags TEX_*, so
+// one word carries both; the selector keeps only RF_SELECTOR_MASK, the
+// projections test RF_RT_VIEWPORT alone), the per-frame planes and counters
+// below, and the two shared colours.
+//
+// Per-frame cycle: varnResetState zeroes clip_near/clip_far, the projection
+// shift, the up vector and the counters; the first varnOrtho (0.1 / 10) or
+// varnCamera (from the eye-target distance) fixes the planes for the rest of
+// the frame; varnBegin2D sets -1 / 1. Every routine assumes the show's GL
+// context is current (main thread only).
+//
+// Viewports: the letterbox (full width, the middle three quarters of the
+// window's height) unless the flags carry RF_RT_VIEWPORT, which selects the
+// render-target region (0, 0, rt_width, rt_height) at the lower left.
+#pragma once
+
+#include "core/vecmath.h"
+
+enum {
+    RF_NO_CULL = 0x40,           // face culling off
+    RF_CULL_FRONT = 0x80,        // cull front faces instead of back faces
+    RF_NO_DEPTH = 0x100,         // depth test and depth writes off
+    RF_NO_DEPTH_WRITE = 0x200,   // depth test on, writes off
+    RF_ADD = 0x400,              // blend (ONE, ONE)
+    RF_INV_MULTIPLY = 0x800,     // blend (ZERO, ONE_MINUS_SRC_COLOR)
+    RF_MULTIPLY = 0x1000,        // blend (ZERO, SRC_COLOR)
+    RF_ALPHA = 0x2000,           // blend (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), alpha test GREATER 0
+    RF_RT_VIEWPORT = 0x4000,     // projections use the render-target viewport
+    RF_FLAT = 0x8000,            // flat shading (also read by the mesh builder)
+    RF_SCREEN = 0x40000,         // blend (ONE, ONE_MINUS_SRC_COLOR)
+    RF_STENCIL_INVERT = 0x200000 // stencil test on, invert where the depth test passes
+};
+
+// The bits varnSetRenderFlags looks at.
+enum { RF_SELECTOR_MASK = 0x24bfc0 };
+
+// A camera position with its vertical field of view in degrees (0 selects 90).
+struct CameraEye {
+    float x, y, z;
+    float fov;
+};
+
+extern float clip_near, clip_far;        // planes of the next projection; 0 = unset
+extern float proj_shift_x, proj_shift_y; // projection translation before the perspective
+extern float camera_up[3];               // up vector of varnCamera, reset to (0, 1, 0)
+extern int poly_count, vertex_count;     // submitted this frame, for the statistics overlay
+extern int show_clear_count;             // frame clears since the show started running
+// The statistics overlay's two line counters, reset with the frame.
+extern int stats_line_count, message_line_count;
+
+// (0, 0, 0, 1) and (1, 1, 1, 1). Passing this very colour_black array to
+// varnClearFrame / varnResetState means "clear only, no colour wash".
+extern const float colour_black[4];
+extern const float colour_white[4];
+
+// Full GL state reset; then varnClearFrame(rgba) unless rgba is null; then the
+// per-frame resets (counters, projection shift, up vector, planes).
+void varnResetState(const float *rgba);
+// Clears the letterbox (the whole window for the show's first eight clears);
+// unless rgba is colour_black, adds a full-screen quad of that colour.
+void varnClearFrame(const float *rgba);
+
+// Sets the viewport the flags choose: render target or letterbox.
+void varnSetViewport(int flags);
+// Viewport, identity texture and projection, glOrtho(-1, 1, -1, 1, -near, -far),
+// identity modelview (current).
+void varnOrtho(int flags);
+// Viewport, identity texture and projection, shift, gluPerspective(fov, 1.6,
+// near, far), identity modelview (current).
+void varnPerspective(float fov_deg, int flags);
+// Perspective plus gluLookAt(eye, target, camera_up); the first camera after a
+// reset fixes clip_near / clip_far from the eye-target distance.
+void varnCamera(const CameraEye *eye, const Vec3 *target, int flags);
+
+// Saves every attribute group but line, transform, colour buffer, evaluators
+// and scissor, then the active unit's texture matrix and the modelview matrix.
+// The projection matrix is not saved. Modelview is left current.
+void varnPushState();
+void varnPopState();
+
+// The selector: culling, depth, blending (first match), shading, stencil.
+void varnSetRenderFlags(int flags);
+// State for a full-screen 2D layer: only the blend choice of the flags
+// survives; planes -1 / 1; ends with varnOrtho(flags).
+void varnBegin2D(int flags);
+
+// Linear fog from start to end in the given colour.
+void varnFog(const float *rgba, float start, float end);
+// Light 0 at pos (positional, through the current modelview), colour rgba,
+// linear attenuation 1/range, and the matching front-and-back material.
+void varnLight(const Vec3 *pos, const float *rgba, float range);
