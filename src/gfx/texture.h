@@ -56,6 +56,20 @@ extern const float blur_atlas_rects[10][8];
 // or undecodable file. The caller frees the buffer.
 unsigned char *varnLoadJpeg(const char *path, int *width, int *height);
 
+// A colour picture and its alpha as a malloc'ed w*h*4 RGBA buffer: alpha from
+// alpha_path's red bytes, else fn(r, g, b), else 0. The alpha picture is read
+// first; one of another size than the colour picture is fatal.
+unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaFn fn, int *width,
+                            int *height);
+
+// A new record (C allocator) with a fresh GL texture bound to the 2D target.
+Texture *varnNewTexture(int width, int height, float scale_s, float scale_t, float scale_r,
+                        int flags);
+
+// Uploads into the bound 2D texture: level 0 only (RGBA8) with TEX_NO_MIPMAP,
+// else through varnUploadMipmaps (which overwrites rgba).
+void varnUploadPixels(int w, int h, unsigned char *rgba, int flags);
+
 // The general picture loader: padding to powers of two in opaque white;
 // alpha from alpha_path's red bytes, else fn(r, g, b), else 0; TEX_INVERT;
 // GLU mipmaps unless TEX_NO_MIPMAP. alpha_path and fn may be null.
