@@ -13,6 +13,7 @@
 #include "app/window.h"
 #include "core/timer.h"
 #include "core/vecmath.h"
+#include "gfx/render_state.h"
 #include "show/timeline.h"
 
 std::atomic<int> quit_requested{0};
@@ -38,9 +39,7 @@ void show_init(const Options *options) {
     TimerNode *precalc = varnTimerStart("precalc");
     varnTimerStop(precalc);
     // The loading frame: one black frame, then two seconds before the music.
-    glViewport(0, 0, screen_width, screen_height);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    varnResetState(colour_black);
     varnSwapBuffers();
     varnSleep(2000);
     loading_done++;

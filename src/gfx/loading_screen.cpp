@@ -1,0 +1,108 @@
+// Loading screen: the progress bar, the fading loading-screen picture, and
+// the full-screen textured quad they share with one scene.
+#include "gfx/loading_screen.h"
+
+#include "app/gl_api.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "app/window.h"
+#include "gfx/binding.h"
+#include "gfx/render_state.h"
+#include "gfx/texture.h"
+
+float loading_progress = 0;
+Texture *tex_loaderscreen = nullptr;
+
+// Bar growth per step: somewhat over 150 steps bring the bar near the right edge.
+static const float progress_step = 0.1f;
+
+int varnLoadingStep() {
+    if (loading_done) return 0;
+    float p = loading_progress;
+
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, screen_width, screen_height);
+    glColor4f(1, 1, 1, 1);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(-1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // The bar's frame: from the lower-left corner, 0.45 of a unit per bar unit.
+    glTranslatef(-0.975f, -0.95f, 0);
+    glScalef(0.45f, 0.45f, 1);
+
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+
+    float end = p / 4 + 0.1f;
+    glBegin(GL_QUADS);
+    glVertex2f(0, -0.075f);
+    glVertex2f(end, -0.075f);
+    glVertex2f(end, 0.075f);
+    glVertex2f(0, 0.075f);
+    glEnd();
+
+    // The picture reaches full brightness after about 160 steps (p / 16 = 1).
+    if (tex_loaderscreen) varnDrawFullscreen(tex_loaderscreen, p / 16, RF_ADD | RF_NO_DEPTH | RF_NO_CULL);
+
+    varnSwapBuffers();
+    loading_progress += progress_step;
+    return 1;
+}
+
+// Blend functions of a full-screen layer, first match.
+struct LayerBlend {
+    int flag;
+    GLenum src, dst;
+};
+static const LayerBlend layer_blends[] = {
+    {RF_ADD, GL_ONE, GL_ONE},
+    {RF_INV_MULTIPLY, GL_ZERO, GL_ONE_MINUS_SRC_COLOR},
+    {RF_MULTIPLY, GL_ZERO, GL_SRC_COLOR},
+    {RF_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},  // no alpha test for a layer
+    {RF_SCREEN, GL_ONE, GL_ONE_MINUS_SRC_COLOR},
+};
+
+void varnDrawFullscreen(const Texture *tex, float level, int flags) {
+    varnPushState();
+
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LESS);
+    for (const LayerBlend &b : layer_blends) {
+        if (!(flags & b.flag)) continue;
+        glEnable(GL_BLEND);
+        glBlendFunc(b.src, b.dst);
+        glDepthFunc(GL_LEQUAL);
+        break;
+    }
+
+    varnOrtho(flags);
+    varnBindTexture(tex, flags);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glColor4f(level, level, level, level);
+
+    float z = clip_near + 0.001f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(-1, -1, z);
+    glTexCoord2f(1, 0);
+    glVertex3f(1, -1, z);
+    glTexCoord2f(1, 1);
+    glVertex3f(1, 1, z);
+    glTexCoord2f(0, 1);
+    glVertex3f(-1, 1, z);
+    glEnd();
+
+    varnPopState();
+}

@@ -1,0 +1,62 @@
+// Viewports, orthographic and perspective projections, the look-at camera.
+#include "app/gl_api.h"
+#include "app/settings.h"
+#include "gfx/render_state.h"
+
+#include <cmath>
+
+// The perspective aspect of the whole show: neither the letterbox's 16:9 nor
+// the render target's ratio.
+static const double show_aspect = 1.6;
+// The orthographic planes when a frame has none yet.
+static const float ortho_near = 0.1f, ortho_far = 10.0f;
+
+void varnSetViewport(int flags) {
+    if (flags & RF_RT_VIEWPORT) {
+        glViewport(0, 0, rt_width, rt_height);
+        return;
+    }
+    // 16:9 letterbox: full width, the middle three quarters of the height.
+    glViewport(0, (int)(screen_height * 0.25 * 0.5), screen_width, (int)(screen_height * 0.75));
+}
+
+void varnOrtho(int flags) {
+    if (!(clip_near > 0) && !(clip_far > 0)) {
+        clip_near = ortho_near;
+        clip_far = ortho_far;
+    }
+    varnSetViewport(flags);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -clip_near, -clip_far);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void varnPerspective(float fov_deg, int flags) {
+    varnSetViewport(flags);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glTranslatef(proj_shift_x, proj_shift_y, 0);
+    gluPerspective(fov_deg, show_aspect, clip_near, clip_far);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void varnCamera(const CameraEye *eye, const Vec3 *target, int flags) {
+    // The first camera after a reset fixes the planes for the whole frame.
+    if (!(clip_near > 0) && !(clip_far > 0)) {
+        float dx = target->x - eye->x, dy = target->y - eye->y, dz = target->z - eye->z;
+        float d = sqrtf(dx * dx + dy * dy + dz * dz);
+        clip_far = 2 * d;
+        clip_near = 0.001f * 2 * d;
+    }
+    float fov = fabsf(eye->fov) > 0 ? eye->fov : 90.0f;
+    varnPerspective(fov, flags);
+    gluLookAt(eye->x, eye->y, eye->z, target->x, target->y, target->z, camera_up[0], camera_up[1],
+              camera_up[2]);
+}
