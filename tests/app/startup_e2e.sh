@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Start-up, capability checks and quitting, end to end on the offscreen driver.
+#   $1: the quarrymoth executable (the gl_driver_shim module lies beside it)
+set -u
+exe=${1:?usage: startup_e2e.sh path/to/quarrymoth}
+dir=$(cd "$(dirname "$exe")" && pwd)
+shim=$dir/gl_driver_shim.so
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
+unset QUARRYMOTH_SHIM_HIDE_EXTENSIONS QUARRYMOTH_SHIM_TEXTURE_UNITS
+failures=0
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$err"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Runs the program until it ends by itself; checks the exit code and a text.
+expect_exit() {
+    local what=$1 code=$2 text=$3; shift 3
+    timeout 60 "$@" >/dev/null 2>"$err"
+    local rc=$?
+    if [ "$rc" -ne "$code" ]; then fail "$what: exit $rc, expected $code"; return; fi
+    if ! grep -qF -- "$text" "$err"; then fail "$what: no '$text' on stderr"; return; fi
+    pass "$what"
+}
+
+# Waits for the show to draw frames, sends a signal, checks a clean exit 0
+# within one second.
+expect_clean_quit() {
+    local what=$1 signal=$2; shift 2
+    "$@" >/dev/null 2>"$err" &
+    local pid=$!
+    sleep 6  # one second after the context, two after loading
+    if ! kill -0 "$pid" 2>/dev/null; then fail "$what: ended before the signal"; wait "$pid"; return; fi
+    kill "-$signal" "$pid"
+    local start=$(date +%s%N)
+    wait "$pid"
+    local rc=$? ms=$((($(date +%s%N) - start) / 1000000))
+    if [ "$rc" -ne 0 ]; then fail "$what: exit $rc after SIG$signal"; return; fi
+    if [ "$ms" -gt 1000 ]; then fail "$what: took $ms ms to quit"; return; fi
+    pass "$what (quit in $ms ms)"
+}
+
+expect_clean_quit "windowed show quits on SIGINT" INT "$exe" --no-dialog --windowed
+expect_clean_quit "windowed show quits on SIGTERM" TERM "$exe" --no-dialog --windowed
+
+expect_exit "no GL_ARB_multitexture" 0 "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
+    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture "$exe" --no-dialog --windowed
+expect_exit "no GL_ARB_texture_env_combine" 0 "Your shitty 3d card doesnt support GL_ARB_texture_env_combine!" \
+    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_env_combine "$exe" --no-dialog --windowed
+expect_exit "one texture unit" 0 \
+    "Your shitty 3d card has only 1 multitexturing units, and 2 is required to view this demo!" \
+    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_TEXTURE_UNITS=1 "$exe" --no-dialog --windowed
+
+# FSAA: the first window is destroyed and a multisampled one replaces it;
+# destroying the first does not quit.
+expect_clean_quit "fsaa re-creates the window and runs on" INT "$exe" --no-dialog --windowed --fsaa
+
+# FSAA without GL_ARB_multisample: one warning, and the show goes on.
+expect_clean_quit "fsaa without multisample runs on" INT \
+    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multisample "$exe" --no-dialog --windowed --fsaa
+n=$(grep -c "GL_ARB_multisample, turning it off" "$err")
+if [ "$n" -eq 1 ]; then pass "exactly one multisample warning"; else fail "$n multisample warnings"; fi
+
+# No display and no way to make a context.
+expect_exit "no display" 0 "Init failed!" \
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe" --no-dialog --windowed
+
+# Bad command line: one line, the usage, exit 2, no window.
+expect_exit "bad mode" 2 "bad display mode '320x200'" "$exe" --mode 320x200
+if grep -q "^Usage: quarrymoth" "$err"; then pass "usage after the error"; else fail "no usage"; fi
+expect_exit "unknown option" 2 "unknown option '--turbo'" env -u DISPLAY SDL_VIDEODRIVER=x11 "$exe" --turbo
+
+[ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+echo "all checks passed"
