@@ -1,0 +1,149 @@
+// JPEG reader: colour and grayscale pictures, and every way a file can be bad.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gfx/texture.h"
+#include "texture_fixtures.h"
+
+namespace {
+
+// Quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
+void quadrants(int x, int y, unsigned char *out) {
+    static const unsigned char colours[4][3] = {
+        {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    const unsigned char *c = colours[(y >= 16) * 2 + (x >= 32)];
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+}
+
+TEST(TextureJpeg, ColourPictureRowsTopToBottom) {
+    const std::string path = write_jpeg_fixture("quadrants.jpg", 64, 32, 3, quadrants);
+    int w = 0, h = 0;
+    unsigned char *rgb = varnLoadJpeg(path.c_str(), &w, &h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 32);
+    // One pixel well inside each quadrant.
+    const int probes[4][2] = {{8, 4}, {56, 4}, {8, 28}, {56, 28}};
+    for (int q = 0; q < 4; q++) {
+        unsigned char expected[3];
+        quadrants(probes[q][0], probes[q][1], expected);
+        const unsigned char *p = rgb + (probes[q][1] * w + probes[q][0]) * 3;
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(p[c], expected[c], 2) << "quadrant " << q << " channel " << c;
+    }
+    free(rgb);
+}
+
+// A grayscale file has one byte per pixel; it must come back as RGB triples.
+TEST(TextureJpeg, GrayscalePictureComesBackAsRgb) {
+    const std::string path = write_jpeg_fixture(
+        "gray.jpg", 40, 24, 1,
+        [](int, int y, unsigned char *out) { *out = static_cast<unsigned char>(y * 10); });
+    int w = 0, h = 0;
+    unsigned char *rgb = varnLoadJpeg(path.c_str(), &w, &h);
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 24);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x += 13) {
+            const unsigned char *p = rgb + (y * w + x) * 3;
+            EXPECT_NEAR(p[0], y * 10, 3) << "at " << x << "," << y;
+            EXPECT_EQ(p[0], p[1]);
+            EXPECT_EQ(p[0], p[2]);
+        }
+    free(rgb);
+}
+
+// Noisy content makes the entropy-coded data long, so cuts land inside it.
+std::string noisy_jpeg() {
+    return write_jpeg_fixture("noisy.jpg", 64, 64, 3, [](int x, int y, unsigned char *out) {
+        const unsigned v = (x * 7919u + y * 104729u) * 2654435761u;
+        out[0] = static_cast<unsigned char>(v >> 24);
+        out[1] = static_cast<unsigned char>(v >> 16);
+        out[2] = static_cast<unsigned char>(v >> 8);
+    });
+}
+
+struct BadFile {
+    const char *name;
+    std::vector<unsigned char> (*bytes)();
+    const char *reason;  // regex of libjpeg's text after the file name
+};
+
+std::vector<unsigned char> not_a_jpeg() {
+    const char text[] = "this is a text file, not a picture\n";
+    return std::vector<unsigned char>(text, text + sizeof text - 1);
+}
+std::vector<unsigned char> empty_file() { return {}; }
+std::vector<unsigned char> cut_in_header() {
+    std::vector<unsigned char> b = read_file_bytes(noisy_jpeg());
+    b.resize(30);
+    return b;
+}
+std::vector<unsigned char> cut_in_scan() {
+    std::vector<unsigned char> b = read_file_bytes(noisy_jpeg());
+    b.resize(b.size() * 6 / 10);
+    return b;
+}
+// The frame header claims a sample precision of 12 bits.
+std::vector<unsigned char> bad_frame_header() {
+    std::vector<unsigned char> b = read_file_bytes(noisy_jpeg());
+    for (size_t i = 0; i + 4 < b.size(); i++)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            b[i + 4] = 12;
+            break;
+        }
+    return b;
+}
+
+const BadFile bad_files[] = {
+    {"not_a_jpeg.jpg", not_a_jpeg, "Not a JPEG file"},
+    {"empty.jpg", empty_file, "Empty input file"},
+    {"cut_in_header.jpg", cut_in_header, "Premature end of JPEG file"},
+    {"cut_in_scan.jpg", cut_in_scan, "Premature end of JPEG file"},
+    {"bad_precision.jpg", bad_frame_header, "Unsupported JPEG data precision 12"},
+};
+
+TEST(TextureJpegDeathTest, BadFilesAreFatalWithTheirName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const BadFile &bad : bad_files) {
+        const std::string path = write_bytes_fixture(bad.name, bad.bytes());
+        int w, h;
+        EXPECT_EXIT(varnLoadJpeg(path.c_str(), &w, &h), ::testing::ExitedWithCode(0),
+                    std::string("cannot decode .*") + bad.name + ": " + bad.reason)
+            << bad.name;
+    }
+}
+
+TEST(TextureJpegDeathTest, MissingFileIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int w, h;
+    EXPECT_EXIT(varnLoadJpeg("no/such/picture.jpg", &w, &h), ::testing::ExitedWithCode(0),
+                "no/such/picture\\.jpg not found");
+}
+
+// An alpha picture of another size would be read out of bounds: fatal,
+// naming both files, for both the loader and the atlas.
+TEST(TextureJpegDeathTest, AlphaPictureOfAnotherSizeIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string colour = write_flat_jpeg("mismatch_c.jpg", 64, 64, 10, 20, 30);
+    const std::string alpha = write_flat_jpeg("mismatch_a.jpg", 32, 64, 200, 200, 200);
+    const char *expected =
+        "alpha picture .*mismatch_a\\.jpg is 32x64 but its picture .*mismatch_c\\.jpg is 64x64";
+    EXPECT_EXIT(varnTextureFromJpeg(colour.c_str(), alpha.c_str(), nullptr, 1, 1, 1, 0),
+                ::testing::ExitedWithCode(0), expected);
+    EXPECT_EXIT(varnTextureBokehAtlas(colour.c_str(), alpha.c_str(), nullptr, 0),
+                ::testing::ExitedWithCode(0), expected);
+}
+
+TEST(TextureJpegDeathTest, AtlasPictureMustBeSquarePowerOfTwo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = write_flat_jpeg("atlas_wide.jpg", 64, 32, 10, 20, 30);
+    EXPECT_EXIT(varnTextureBokehAtlas(path.c_str(), nullptr, nullptr, 0),
+                ::testing::ExitedWithCode(0), "atlas_wide\\.jpg is 64x32: .*square");
+}
+
+}  // namespace
