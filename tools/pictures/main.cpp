@@ -1,0 +1,73 @@
+// The picture generator: writes every picture of the show's data folder, or
+// a contact sheet of them.
+//
+//   pictures <data-dir>                          paint all pictures into <data-dir>
+//   pictures --contact-sheet <data-dir> <file>   labelled thumbnails of <data-dir>
+//
+// Output depends on nothing but this program: the same bytes on every run.
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "contact_sheet.h"
+#include "jpeg_file.h"
+#include "picture_table.h"
+#include "typeset.h"
+
+// High enough that lettering and pixel art keep crisp edges; the show reads
+// each file once at start-up, so size matters little.
+static const int jpeg_quality = 92;
+
+// Pictures are painted by this many threads, each taking the next picture
+// of the table; a picture's bytes do not depend on which thread paints it.
+static const int painting_threads = 2;
+
+static std::atomic<int> next_picture{0};
+static std::atomic<bool> write_failed{false};
+
+static void paint_pictures(const std::string *dir) {
+    typeset_open();
+    for (int i = next_picture++; i < picture_count && !write_failed; i = next_picture++) {
+        const PictureSpec &spec = picture_table[i];
+        Image img = image_new(spec.width, spec.height, {0, 0, 0});
+        view_set(img, (float)spec.width, (float)spec.height);
+        spec.paint(img, spec.variant);
+        image_clamp(img);
+        if (!jpeg_write(*dir + "/" + spec.name, img, jpeg_quality)) write_failed = true;
+    }
+    typeset_close();
+}
+
+static int write_all(const std::string &dir) {
+    auto start = std::chrono::steady_clock::now();
+    std::clock_t cpu_start = std::clock();
+    std::vector<std::thread> workers;
+    for (int i = 0; i < painting_threads; i++) workers.emplace_back(paint_pictures, &dir);
+    for (std::thread &w : workers) w.join();
+    if (write_failed) return 1;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = (double)(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    std::printf("pictures: %d pictures written to %s in %.2f s (%.2f s of processor time)\n",
+                picture_count, dir.c_str(), wall, cpu);
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    if (argc == 2 && argv[1][0] != '-') return write_all(argv[1]);
+    if (argc == 4 && std::strcmp(argv[1], "--contact-sheet") == 0) {
+        typeset_open();
+        bool ok = contact_sheet_write(argv[2], argv[3]);
+        typeset_close();
+        if (ok) std::printf("pictures: contact sheet written to %s\n", argv[3]);
+        return ok ? 0 : 1;
+    }
+    std::fprintf(stderr,
+                 "usage: pictures <data-dir>\n"
+                 "       pictures --contact-sheet <data-dir> <file.jpg>\n");
+    return 2;
+}
