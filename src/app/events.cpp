@@ -3,10 +3,12 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <csignal>
 
 #include "app/shell.h"
 #include "app/window.h"
+#include "sound/show_clock.h"
 
 void varnWndProc(const SDL_Event *event) {
     switch (event->type) {
@@ -17,6 +19,21 @@ void varnWndProc(const SDL_Event *event) {
             switch (event->key.keysym.sym) {
                 case SDLK_ESCAPE:
                     quit_requested++;
+                    break;
+                case SDLK_PAUSE:
+                case SDLK_SPACE:
+                    varnTogglePause();
+                    break;
+                case SDLK_PAGEUP:
+                case SDLK_LEFT:
+                    varnSeek(floorf(varnGetTime()) - 1.0f);
+                    break;
+                case SDLK_PAGEDOWN:
+                case SDLK_RIGHT:
+                    varnSeek(floorf(varnGetTime()) + 1.0f);
+                    break;
+                case SDLK_HOME:
+                    varnSeek(0.0f);
                     break;
                 default:
                     break;

@@ -15,6 +15,7 @@
 #include "core/vecmath.h"
 #include "gfx/render_state.h"
 #include "show/timeline.h"
+#include "sound/music_player.h"
 
 std::atomic<int> quit_requested{0};
 int loading_done = 0;
@@ -43,6 +44,7 @@ void show_init(const Options *options) {
     varnSwapBuffers();
     varnSleep(2000);
     loading_done++;
+    varnMusicOpen("data/soundtrack.ogg", 138.0f, loop_music);
 }
 
 void show_frame() {
@@ -51,7 +53,10 @@ void show_frame() {
     varnCheckGLError();
 }
 
-void show_shutdown() { varnCloseWindow(); }
+void show_shutdown() {
+    varnMusicClose();
+    varnCloseWindow();
+}
 
 void show_main_loop() {
     while (quit_requested.load() == 0) {

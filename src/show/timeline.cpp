@@ -2,7 +2,12 @@
 #include "show/timeline.h"
 
 #include "gfx/render_state.h"
+#include "sound/show_clock.h"
+#include "sound/spectrum.h"
 
 void show_timeline() {
+    float t = varnGetTime();
+    varnAnalyse();
+    (void)t;  // the scenes take it once they exist
     varnResetState(colour_black);
 }

@@ -1,0 +1,27 @@
+// The soundtrack player: starts the sound layer and plays the one soundtrack.
+//
+// Owns the soundtrack stream, its channel number and the file image (read
+// whole into memory, kept until the process ends). Once varnMusicOpen has
+// returned the stream plays and the show clock runs; every failure on the way
+// ends the program through varnFatal after the sound layer is closed. Without
+// looping, the end of the stream increments `quit_requested` once, from the
+// audio thread (varnMusicCallback); with looping it plays again from 0.
+#pragma once
+
+struct SoundStream;
+
+extern SoundStream *music_stream;  // null until opened and after closing
+extern int music_channel;          // -1 until playback starts
+
+// Starts the sound layer and the soundtrack at `path` with the tempo (beats
+// per minute) the show clock uses; loops when `loop` is non-zero.
+void varnMusicOpen(const char *path, float tempo, int loop);
+// Stops and releases the stream, then the sound layer. Safe at any time.
+void varnMusicClose();
+// The text of a sound-layer error code ("Unknown error" for codes not in the table).
+const char *varnMusicErrorString(int code);
+// End callback of the stream: null data (the end) increments quit_requested.
+// Always returns 1.
+signed char varnMusicCallback(SoundStream *stream, void *data, int length, void *user);
+// Ends the program with a clear message if decoding failed while playing.
+void varnMusicCheck();

@@ -1,0 +1,87 @@
+// Sound output: the one audio device of the process, over SDL2 audio.
+//
+// Owns the device (44100 Hz, stereo, 32-bit float samples), the layer's
+// version and last error code, and the mixing that the audio thread runs once
+// per device buffer. At most one stream is attached at a time; the mix pulls
+// its samples and records which device frames it wrote at what moment, which
+// is what the stream clock turns into a heard position.
+//
+// Invariants callers rely on:
+//   - every function runs on the main thread, except varnSoundMix, which the
+//     audio thread runs (or the caller itself with SOUND_OUTPUT_MANUAL);
+//   - `sound_device.lock` guards the mix record below and every field of the
+//     attached stream that both threads touch; it is never held while decoding;
+//   - varnSoundDetach returns only after a running mix has finished, so a
+//     detached stream can be freed at once;
+//   - varnSoundClose keeps the error code, so it can be read after closing.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+// The layer's own version, checked by the player against what it was built for.
+#define SOUND_LAYER_VERSION 1.0f
+#define SOUND_RATE 44100
+// Frames per device buffer asked of SDL: 23 ms at 44100 Hz.
+#define SOUND_BUFFER_FRAMES 1024
+
+// Error codes; the player keeps their texts (varnMusicErrorString).
+enum SoundError {
+    SOUND_OK = 0,
+    SOUND_ERR_INITIALISED = 1,      // varnSoundInit called twice
+    SOUND_ERR_NOT_INITIALISED = 2,  // stream call without a device
+    SOUND_ERR_INIT = 3,             // the output device cannot be opened
+    SOUND_ERR_PLAY = 5,             // another stream is already playing
+    SOUND_ERR_FILE_FORMAT = 10,     // not an Ogg Vorbis stream we can play
+    SOUND_ERR_FILE_BAD = 11,        // cut short, damaged, empty or unreadable
+    SOUND_ERR_MEMORY = 12,
+    SOUND_ERR_FILE_VERSION = 13,    // a Vorbis version the decoder does not know
+    SOUND_ERR_INVALID_PARAM = 14
+};
+
+enum SoundOutput {
+    SOUND_OUTPUT_DEVICE,  // SDL audio device, mixed in real time by its thread
+    SOUND_OUTPUT_MANUAL   // no device: the caller mixes (tests, offline work)
+};
+
+struct SoundStream;
+
+struct SoundDevice {
+    int initialised;
+    int output;
+    unsigned int id;     // SDL audio device id (0 in manual output)
+    int rate;            // frames per second
+    int buffer_frames;   // frames per mix the device asks for
+    int latency_frames;  // frames written but not heard yet when a mix starts
+
+    std::mutex lock;
+    SoundStream *stream;     // attached stream or null
+    int64_t frames_mixed;    // device frames produced since varnSoundInit
+    int64_t mix_start;       // device frame where the latest mix began
+    int mix_frames;          // frames of the latest mix
+    int64_t mix_time_ns;     // monotonic time at which the latest mix began
+    int64_t mixes;           // mixes since varnSoundInit
+};
+
+extern SoundDevice sound_device;
+
+float varnSoundGetVersion();
+// Opens the output at `rate` frames per second, stereo. 1 on success; 0 with
+// the error code set otherwise.
+int varnSoundInit(int rate, int output);
+// Stops the audio thread (waiting for it) and releases the device. Safe when
+// nothing is open.
+void varnSoundClose();
+int varnSoundGetError();
+void varnSoundSetError(int code);
+
+// Attaches the stream to the device (SOUND_ERR_PLAY when another one is).
+int varnSoundAttach(SoundStream *stream);
+void varnSoundDetach(SoundStream *stream);
+
+// Fills `frames` interleaved stereo frames from the attached stream (silence
+// without one) and records the mix for the clock.
+void varnSoundMix(float *out, int frames);
+
+// Monotonic clock in nanoseconds.
+int64_t varnSoundNowNs();
