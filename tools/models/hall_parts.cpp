@@ -191,22 +191,22 @@ ModelMesh build_roof() {
         double a = 2 * pi * (k + 0.5) / 16, ca = std::cos(a), sa = std::sin(a);
         auto turn = [&](Vec3d p) { return Vec3d{p.x * ca - p.y * sa, p.x * sa + p.y * ca, p.z}; };
         double rm = (r0 + r1) / 2;
-        Vec3d centre = vec_add(Vec3d{rm, 0, cone_z(rm)}, vec_scale(normal, 0.1));
+        Vec3d centre = vec_add(Vec3d{rm, 0, cone_z(rm)}, vec_scale(normal, 0.15));
         mesh_oriented_box(m, turn(centre), turn(vec_scale(slope_dir, half_len)), turn({0, 0.18, 0}),
-                          turn(vec_scale(normal, 0.15)));
+                          turn(vec_scale(normal, 0.25)));
     }
     return m;
 }
 
 // Part 5: a long straight gallery across the south side: a deck on eight
-// round columns with a rail and balusters on the hall side and a rail along
-// the back.
+// round columns, a rail on the hall side and one along the back, each on
+// its balusters.
 ModelMesh build_gallery() {
     ModelMesh m;
     const Point2 c = {4.025, -9.86};
     const double heading = radians(19.4), half_l = 11.94, half_w = 2.0;
     const double deck0 = 2.9, deck1 = 3.3, rail_z = 4.51;
-    mesh_grid_slab(m, c, heading, half_l, half_w, 20, 1, deck0, deck1);
+    mesh_grid_slab(m, c, heading, half_l, half_w, 12, 1, deck0, deck1);
     Vec3d u = flat_dir(heading), v = flat_dir(heading + pi / 2);
     auto at = [&](double su, double sv, double z) {
         Vec3d p = vec_add(vec_add(Vec3d{c.x, c.y, 0}, vec_scale(u, su)), vec_scale(v, sv));
@@ -219,8 +219,13 @@ ModelMesh build_gallery() {
         }
     for (double sv : {half_w - 0.15, -(half_w - 0.15)})
         mesh_bar(m, at(-half_l + 0.1, sv, rail_z), at(half_l - 0.1, sv, rail_z), 0.1, 6, 20, 0);
+    // Balusters: every 2 units on the hall side, every 4 along the back.
     for (int k = 0; k <= 10; k++) {
         Vec3d p = at(-10.0 + 2.0 * k, half_w - 0.15, (deck1 + 4.45) / 2);
+        mesh_oriented_box(m, p, vec_scale(u, 0.04), vec_scale(v, 0.04), {0, 0, (4.45 - deck1) / 2});
+    }
+    for (int k = 0; k < 6; k++) {
+        Vec3d p = at(-10.0 + 4.0 * k, -(half_w - 0.15), (deck1 + 4.45) / 2);
         mesh_oriented_box(m, p, vec_scale(u, 0.04), vec_scale(v, 0.04), {0, 0, (4.45 - deck1) / 2});
     }
     return m;

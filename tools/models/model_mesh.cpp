@@ -20,6 +20,16 @@ Vec3d perpendicular(Vec3d n) {
     return vec_normalize(vec_cross(n, axis));
 }
 
+// The z axis passes through the triangle's inside (seen from above).
+bool triangle_around_axis(const ModelMesh &mesh, const int *tri) {
+    double side[3];
+    for (int k = 0; k < 3; k++) {
+        const Vec3d &a = mesh.vertices[tri[k]], &b = mesh.vertices[tri[(k + 1) % 3]];
+        side[k] = a.x * b.y - a.y * b.x;
+    }
+    return (side[0] > 0 && side[1] > 0 && side[2] > 0) || (side[0] < 0 && side[1] < 0 && side[2] < 0);
+}
+
 }  // namespace
 
 Vec3d vec_add(Vec3d a, Vec3d b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -199,10 +209,17 @@ void mesh_cylinder_texcoords(ModelMesh &mesh) {
     mesh.texcoords.clear();
     for (const Vec3d &v : mesh.vertices)
         mesh.texcoords.push_back({std::atan2(v.y, v.x) / (2 * pi) + 0.5, (v.z - hall_floor_z) / hall_height, 0});
+    // A triangle that keeps off the axis spans less than half a turn, so a
+    // wider spread of u means it crosses the wrap. Vertices on the axis have
+    // no angle and are left alone; a triangle around the axis cannot be
+    // mapped without a tear anywhere and is left as it is.
+    auto on_axis = [&](int i) { return std::hypot(mesh.vertices[i].x, mesh.vertices[i].y) < 1e-9; };
     std::map<int, int> wrapped;  // vertex -> its copy with u + 1
     for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+        if (triangle_around_axis(mesh, &mesh.indices[t])) continue;
         double umin = HUGE_VAL, umax = -HUGE_VAL;
         for (int k = 0; k < 3; k++) {
+            if (on_axis(mesh.indices[t + k])) continue;
             double u = mesh.texcoords[mesh.indices[t + k]].x;
             umin = std::min(umin, u);
             umax = std::max(umax, u);
@@ -210,7 +227,7 @@ void mesh_cylinder_texcoords(ModelMesh &mesh) {
         if (umax - umin <= 0.5) continue;
         for (int k = 0; k < 3; k++) {
             int &i = mesh.indices[t + k];
-            if (mesh.texcoords[i].x >= 0.5) continue;
+            if (on_axis(i) || mesh.texcoords[i].x >= 0.5) continue;
             auto found = wrapped.find(i);
             if (found == wrapped.end()) {
                 int copy = mesh_vertex(mesh, mesh.vertices[i]);
