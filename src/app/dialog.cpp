@@ -1,5 +1,306 @@
-// Settings dialog (GTK 3). Until the dialog is built, start-up goes on with the
-// settings from before the dialog.
+// Settings dialog (GTK 3), laid out from the dialog template: positions and
+// sizes in dialog units, converted to pixels from the dialog font's metrics.
 #include "app/dialog.h"
 
-int varnRunSetupDialog(const Options *) { return DIALOG_UNAVAILABLE; }
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/options.h"
+#include "app/settings.h"
+
+// Control ids of the template. 2 is the cancel id: Exit, the close box and
+// Escape all arrive as it.
+enum {
+    IDC_STATIC = -1,
+    IDC_CANCEL = 2,
+    IDC_RUN = 1000,
+    IDC_FULLSCREEN = 1003,
+    IDC_MODE_640 = 1004,
+    IDC_MODE_800 = 1005,
+    IDC_MODE_1024 = 1006,
+    IDC_LOOP = 1007,
+    IDC_VSYNC = 1008,
+    IDC_FSAA = 1009,
+};
+
+enum DialogItemKind { ITEM_DEFAULT_BUTTON, ITEM_BUTTON, ITEM_CHECK_BOX, ITEM_RADIO_BUTTON, ITEM_GROUP_BOX };
+
+// One control of the template; x, y, w, h in dialog units.
+struct DialogItem {
+    int id;
+    DialogItemKind kind;
+    const char *text;
+    int x, y, w, h;
+};
+
+// Dialog 101: client area 77 x 135 dialog units, "Verdana" 8. The controls in
+// template order, which is the tab order; the three radio buttons form one
+// group, reached by Tab through the checked one and moved by the arrow keys.
+enum { SETUP_DIALOG_WIDTH = 77, SETUP_DIALOG_HEIGHT = 135 };
+static const char *const setup_dialog_font = "Verdana";
+static const int setup_dialog_font_points = 8;
+static const DialogItem setup_dialog_items[] = {
+    {IDC_RUN, ITEM_DEFAULT_BUTTON, "Run", 7, 113, 30, 15},
+    {IDC_FULLSCREEN, ITEM_CHECK_BOX, "Fullscreen", 15, 53, 48, 10},
+    {IDC_MODE_640, ITEM_RADIO_BUTTON, "640x480", 15, 18, 47, 10},
+    {IDC_MODE_800, ITEM_RADIO_BUTTON, "800x600", 15, 29, 47, 10},
+    {IDC_MODE_1024, ITEM_RADIO_BUTTON, "1024x768", 15, 40, 51, 10},
+    {IDC_STATIC, ITEM_GROUP_BOX, "Display mode", 7, 5, 63, 104},
+    {IDC_CANCEL, ITEM_BUTTON, "Exit", 40, 113, 30, 15},
+    {IDC_LOOP, ITEM_CHECK_BOX, "Loop", 15, 66, 48, 10},
+    {IDC_VSYNC, ITEM_CHECK_BOX, "VSync", 15, 78, 48, 10},
+    {IDC_FSAA, ITEM_CHECK_BOX, "FSAA", 15, 91, 48, 10},
+};
+enum { SETUP_DIALOG_ITEM_COUNT = sizeof setup_dialog_items / sizeof setup_dialog_items[0] };
+
+// The radio buttons' ids in the order of display_modes.
+static const int mode_ids[DISPLAY_MODE_COUNT] = {IDC_MODE_640, IDC_MODE_800, IDC_MODE_1024};
+
+// The open dialog: its window, one widget per template item, and the result
+// (-1 while it is open).
+struct SetupDialog {
+    GtkWidget *window;
+    GtkWidget *items[SETUP_DIALOG_ITEM_COUNT];
+    int result;
+};
+
+// Dialog base units in pixels: the font's average character width and its
+// line height. A dialog unit is a quarter of the first across and an eighth of
+// the second down.
+struct DialogUnits {
+    int base_x, base_y;
+};
+
+void varnGetDialogStartState(const Options *options, DialogControls *controls) {
+    varnControlsFromSettings(controls);
+    controls->vsync = !(options && options->vsync_option == 0);
+}
+
+static GtkWidget *item_widget(const SetupDialog *dlg, int id) {
+    for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++)
+        if (setup_dialog_items[i].id == id) return dlg->items[i];
+    return nullptr;
+}
+
+static int is_checked(const SetupDialog *dlg, int id) {
+    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(item_widget(dlg, id))) ? 1 : 0;
+}
+
+static void set_checked(const SetupDialog *dlg, int id, int checked) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(item_widget(dlg, id)), checked ? TRUE : FALSE);
+}
+
+// The command handler: Run reads the controls into the settings and ends the
+// dialog with 1; the cancel id ends it with 0; anything else does nothing.
+static void varnSetupDlgProc(SetupDialog *dlg, int id) {
+    if (dlg->result >= 0) return;  // already ending
+    if (id == IDC_CANCEL) {
+        dlg->result = DIALOG_EXIT;
+    } else if (id == IDC_RUN) {
+        DialogControls controls;
+        controls.fullscreen = is_checked(dlg, IDC_FULLSCREEN);
+        controls.vsync = is_checked(dlg, IDC_VSYNC);
+        controls.loop = is_checked(dlg, IDC_LOOP);
+        controls.fsaa = is_checked(dlg, IDC_FSAA);
+        for (int i = 0; i < DISPLAY_MODE_COUNT; i++) controls.mode_checked[i] = is_checked(dlg, mode_ids[i]);
+        varnSettingsFromControls(&controls);
+        dlg->result = DIALOG_RUN;
+    }
+}
+
+static void on_run_clicked(GtkButton *, gpointer dlg) { varnSetupDlgProc((SetupDialog *)dlg, IDC_RUN); }
+
+static void on_exit_clicked(GtkButton *, gpointer dlg) { varnSetupDlgProc((SetupDialog *)dlg, IDC_CANCEL); }
+
+static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer dlg) {
+    varnSetupDlgProc((SetupDialog *)dlg, IDC_CANCEL);
+    return TRUE;  // the window is destroyed once the loop has ended
+}
+
+static gboolean on_key_press(GtkWidget *, GdkEventKey *event, gpointer dlg) {
+    if (event->keyval != GDK_KEY_Escape) return FALSE;
+    varnSetupDlgProc((SetupDialog *)dlg, IDC_CANCEL);
+    return TRUE;
+}
+
+// Brought to the front and given the keyboard once it is on screen, also when
+// no window manager hands out the focus.
+static gboolean on_map(GtkWidget *window, GdkEvent *, gpointer) {
+    gtk_window_present_with_time(GTK_WINDOW(window), GDK_CURRENT_TIME);
+    return FALSE;
+}
+
+// Dialog boxes are shown where the show will be: an offscreen or dummy video
+// driver means there is no screen to ask on.
+static int headless_video_driver() {
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+}
+
+static int font_family_installed(GtkWidget *widget, const char *name) {
+    PangoFontMap *map = pango_context_get_font_map(gtk_widget_get_pango_context(widget));
+    PangoFontFamily **families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(map, &families, &count);
+    int found = 0;
+    for (int i = 0; i < count && !found; i++)
+        found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), name) == 0;
+    g_free(families);
+    return found;
+}
+
+// The template's font where it is installed, otherwise the toolkit's default.
+static void apply_dialog_font(GtkWidget *window) {
+    if (!font_family_installed(window, setup_dialog_font)) return;
+    char css[128];
+    snprintf(css, sizeof css, "* { font-family: \"%s\"; font-size: %dpt; }", setup_dialog_font,
+             setup_dialog_font_points);
+    GtkCssProvider *provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window), GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+// Base units measured the way dialog templates define them: the width of the
+// 52 letters A-Z a-z, averaged and rounded, and the height of one line.
+static DialogUnits measure_dialog_units(GtkWidget *window) {
+    PangoLayout *layout =
+        gtk_widget_create_pango_layout(window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    DialogUnits units;
+    units.base_x = (width / 26 + 1) / 2;
+    units.base_y = height;
+    if (units.base_x < 1) units.base_x = 1;
+    if (units.base_y < 1) units.base_y = 1;
+    return units;
+}
+
+// Dialog units to pixels, rounded to the nearest pixel.
+static int dlu_to_x(const DialogUnits *u, int dlu) { return (dlu * u->base_x * 2 + 4) / 8; }
+static int dlu_to_y(const DialogUnits *u, int dlu) { return (dlu * u->base_y * 2 + 8) / 16; }
+
+static GtkWidget *make_item(const DialogItem *item, GtkWidget *radio_group_leader) {
+    switch (item->kind) {
+        case ITEM_DEFAULT_BUTTON:
+        case ITEM_BUTTON: return gtk_button_new_with_label(item->text);
+        case ITEM_CHECK_BOX: return gtk_check_button_new_with_label(item->text);
+        case ITEM_RADIO_BUTTON:
+            return radio_group_leader
+                       ? gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(radio_group_leader), item->text)
+                       : gtk_radio_button_new_with_label(nullptr, item->text);
+        case ITEM_GROUP_BOX: return gtk_frame_new(item->text);
+    }
+    return nullptr;
+}
+
+// A group box's caption sits on its top line about one character in from the
+// corner. The frame places its caption by a fraction of the room beside it.
+static void indent_group_caption(GtkWidget *frame, const DialogUnits *units, int frame_width) {
+    int text_width = 0;
+    PangoLayout *layout = gtk_widget_create_pango_layout(frame, gtk_frame_get_label(GTK_FRAME(frame)));
+    pango_layout_get_pixel_size(layout, &text_width, nullptr);
+    g_object_unref(layout);
+    // A little room between the caption and the line on either side of it.
+    GtkCssProvider *padding = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(padding, "label { padding: 0 2px; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(gtk_frame_get_label_widget(GTK_FRAME(frame))),
+                                   GTK_STYLE_PROVIDER(padding), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(padding);
+    int room = frame_width - text_width - 12;  // the frame's borders and the caption's padding
+    float xalign = room > units->base_x ? (float)units->base_x / room : 0.0f;
+    gtk_frame_set_label_align(GTK_FRAME(frame), xalign, 0.5f);
+}
+
+static void build_dialog(SetupDialog *dlg) {
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    dlg->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), "VARN");
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    apply_dialog_font(window);
+    DialogUnits units = measure_dialog_units(window);
+
+    GtkWidget *fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(fixed, dlu_to_x(&units, SETUP_DIALOG_WIDTH), dlu_to_y(&units, SETUP_DIALOG_HEIGHT));
+    gtk_container_add(GTK_CONTAINER(window), fixed);
+
+    // The group box goes in first so that it lies beneath the controls it frames.
+    GtkWidget *radio_leader = nullptr;
+    GList *focus_chain = nullptr;
+    for (int pass = 0; pass < 2; pass++) {
+        for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++) {
+            const DialogItem *item = &setup_dialog_items[i];
+            if ((item->kind == ITEM_GROUP_BOX) != (pass == 0)) continue;
+            GtkWidget *w = make_item(item, radio_leader);
+            if (item->kind == ITEM_RADIO_BUTTON && !radio_leader) radio_leader = w;
+            if (item->kind == ITEM_GROUP_BOX) indent_group_caption(w, &units, dlu_to_x(&units, item->w));
+            gtk_widget_set_size_request(w, dlu_to_x(&units, item->w), dlu_to_y(&units, item->h));
+            gtk_fixed_put(GTK_FIXED(fixed), w, dlu_to_x(&units, item->x), dlu_to_y(&units, item->y));
+            dlg->items[i] = w;
+        }
+    }
+    for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++)
+        if (setup_dialog_items[i].kind != ITEM_GROUP_BOX) focus_chain = g_list_append(focus_chain, dlg->items[i]);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focus_chain);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_list_free(focus_chain);
+
+    GtkWidget *run = item_widget(dlg, IDC_RUN);
+    gtk_widget_set_can_default(run, TRUE);
+    gtk_widget_grab_default(run);
+    gtk_widget_grab_focus(run);
+
+    g_signal_connect(run, "clicked", G_CALLBACK(on_run_clicked), dlg);
+    g_signal_connect(item_widget(dlg, IDC_CANCEL), "clicked", G_CALLBACK(on_exit_clicked), dlg);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), dlg);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), dlg);
+    g_signal_connect(window, "map-event", G_CALLBACK(on_map), dlg);
+}
+
+static void show_start_state(const SetupDialog *dlg, const Options *options) {
+    DialogControls controls;
+    varnGetDialogStartState(options, &controls);
+    set_checked(dlg, IDC_FULLSCREEN, controls.fullscreen);
+    set_checked(dlg, IDC_LOOP, controls.loop);
+    set_checked(dlg, IDC_VSYNC, controls.vsync);
+    set_checked(dlg, IDC_FSAA, controls.fsaa);
+    for (int i = 0; i < DISPLAY_MODE_COUNT; i++)
+        if (controls.mode_checked[i]) set_checked(dlg, mode_ids[i], 1);
+}
+
+// Destroys the window and lets the toolkit and the X server finish with it, so
+// that nothing of the dialog is left when the show's window opens.
+static void close_dialog(SetupDialog *dlg) {
+    gtk_widget_destroy(dlg->window);
+    dlg->window = nullptr;
+    GdkDisplay *display = gdk_display_get_default();
+    gdk_display_sync(display);
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    gdk_display_sync(display);
+}
+
+int varnRunSetupDialog(const Options *options) {
+    if (headless_video_driver()) return DIALOG_UNAVAILABLE;
+    // The toolkit would otherwise take the user's locale, and with it the
+    // decimal comma, for every printf and strtod of the process.
+    gtk_disable_setlocale();
+    if (!gtk_init_check(nullptr, nullptr)) return DIALOG_UNAVAILABLE;
+
+    SetupDialog dlg;
+    memset(&dlg, 0, sizeof dlg);
+    dlg.result = -1;
+    build_dialog(&dlg);
+    show_start_state(&dlg, options);
+    gtk_widget_show_all(dlg.window);
+    while (dlg.result < 0) gtk_main_iteration();
+    close_dialog(&dlg);
+    return dlg.result;
+}

@@ -2,9 +2,12 @@
 //
 // Modal, before any other window exists. Its start state comes from the
 // settings and the command line; Run reads the controls into the settings.
+// When varnRunSetupDialog returns, the toolkit has no window left and no
+// event pending: the show's own window may open at once.
 #pragma once
 
 struct Options;
+struct DialogControls;
 
 enum { DIALOG_EXIT = 0, DIALOG_RUN = 1, DIALOG_UNAVAILABLE = -1 };
 
@@ -12,3 +15,8 @@ enum { DIALOG_EXIT = 0, DIALOG_RUN = 1, DIALOG_UNAVAILABLE = -1 };
 // the close box, DIALOG_UNAVAILABLE when no dialog can be shown (the settings
 // keep their values).
 int varnRunSetupDialog(const Options *options);
+
+// The controls as the dialog opens: the current settings, with VSync checked
+// unless the command line said --no-vsync (without a dialog VSync stays off
+// unless --vsync was given).
+void varnGetDialogStartState(const Options *options, DialogControls *controls);

@@ -1,0 +1,365 @@
+#!/usr/bin/env bash
+# Settings dialog end to end on a private Xvfb screen: keys and clicks from
+# xdotool, windows watched with xwininfo and xprop, and every window made or
+# mapped on the screen logged by xev, so that "no show window" and "the dialog
+# is gone before the show's window exists" can be checked.
+#   $1: the quarrymoth executable
+# Leaves a screenshot of the dialog as dialog.png beside the executable (or
+# at $DIALOG_SCREENSHOT).
+set -u
+exe=${1:?usage: dialog_e2e.sh path/to/quarrymoth}
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+screenshot=${DIALOG_SCREENSHOT:-$(dirname "$exe")/dialog.png}
+title='"Quarrymoth" - Tarnfest 2005 Invitation by Ozl & Prunkel.'
+
+for tool in Xvfb xdotool xwininfo xprop xev import identify cc stdbuf; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps)"; exit 1; }
+done
+
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1 NO_AT_BRIDGE=1 GDK_BACKEND=x11
+work=$(mktemp -d)
+xvfb_pid="" xev_pid="" pid=""
+cleanup() {
+    if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi
+    if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    echo "--- program stderr:"
+    cat "$work/err" 2>/dev/null
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# A screen of our own on the first free display number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+display=$(head -n 1 "$work/display" 2>/dev/null)
+if [ -z "$display" ]; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export DISPLAY=:$display
+echo "Xvfb on $DISPLAY"
+
+stdbuf -oL xev -root -event substructure >"$work/xev.log" 2>&1 &
+xev_pid=$!
+
+# The close box of a window manager: a WM_DELETE_WINDOW message to the window.
+cat >"$work/close_window.c" <<'EOF'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char **argv) {
+    Display *d = XOpenDisplay(NULL);
+    if (!d || argc < 2) return 1;
+    Window w = strtoul(argv[1], NULL, 0);
+    XEvent e = {0};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XCloseDisplay(d);
+    return 0;
+}
+EOF
+if ! cc -o "$work/close_window" "$work/close_window.c" -lX11; then
+    echo "FAIL: cannot build the close-box helper"
+    exit 1
+fi
+
+# start ARGS...: the program, with the pointer in a corner so that keys reach
+# the dialog only if it took the focus itself.
+start() {
+    xdotool mousemove 0 0
+    : >"$work/err"
+    "$exe" "$@" >"$work/out" 2>"$work/err" &
+    pid=$!
+}
+
+# finish SECONDS: waits for the program to end; sets $rc to its exit code, or
+# to "timeout" after killing it.
+finish() {
+    local deadline=$((SECONDS + $1))
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            kill -9 "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+            pid=""
+            rc=timeout
+            return
+        fi
+        sleep 0.1
+    done
+    wait "$pid"
+    rc=$?
+    pid=""
+}
+
+# wait_window REGEX SECONDS: sets $window to a viewable window whose name
+# matches; fails when none comes in time or the program has ended.
+wait_window() {
+    window=""
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_stderr TEXT SECONDS
+wait_stderr() {
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        grep -qF -- "$1" "$work/err" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+hex() { printf '0x%x' "$1"; }
+
+# geometry WINDOW: "x y width height"
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+                             /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# A window whose size the program fixed (minimum = maximum): how SDL makes a
+# window that is not full screen; a full-screen window carries no such hint.
+fixed_size() {
+    local hints
+    hints=$(xprop -id "$1" WM_NORMAL_HINTS)
+    local min max
+    min=$(sed -n 's/.*program specified minimum size: //p' <<<"$hints")
+    max=$(sed -n 's/.*program specified maximum size: //p' <<<"$hints")
+    [ -n "$min" ] && [ "$min" = "$max" ]
+}
+
+# The xev log up to now; events after a mark are the program's doing.
+mark() { mark_line=$(wc -l <"$work/xev.log"); }
+since_mark() { tail -n +$((mark_line + 1)) "$work/xev.log"; }
+
+# wait_mapped WINDOW: until xev has logged the window's MapNotify, so that a
+# mark taken afterwards holds nothing of the dialog's own making.
+wait_mapped() {
+    local h
+    h=$(hex "$1")
+    for _ in $(seq 50); do
+        grep -q "window $h, override" "$work/xev.log" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# expect_dialog: the dialog is on screen, centred, of fixed size, and has the
+# keyboard; sets $dialog.
+expect_dialog() {
+    if ! wait_window '^VARN$' 20; then
+        fail "no dialog titled VARN"
+        return 1
+    fi
+    dialog=$window
+    read -r x y w h <<<"$(geometry "$dialog")"
+    local cx=$(((1280 - w) / 2)) cy=$(((1024 - h) / 2))
+    if [ $((x - cx)) -lt -1 ] || [ $((x - cx)) -gt 1 ] || [ $((y - cy)) -lt -1 ] || [ $((y - cy)) -gt 1 ]; then
+        fail "dialog ${w}x${h} at $x,$y is not centred"
+    fi
+    fixed_size "$dialog" || fail "dialog can be resized"
+    local focus=""
+    for _ in $(seq 30); do
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        [ "$focus" = "$dialog" ] && break
+        sleep 0.1
+    done
+    [ "$focus" = "$dialog" ] || fail "dialog does not have the keyboard (focus $focus)"
+    wait_mapped "$dialog" || fail "xev did not see the dialog mapped"
+    return 0
+}
+
+# expect_no_window_after_mark WHAT: the program made and mapped no window
+# since the mark.
+expect_no_window_after_mark() {
+    sleep 0.5  # let xev write what it has
+    if since_mark | grep -qE '^(CreateNotify|MapNotify)'; then
+        fail "$1: a window was made after the dialog ended"
+        since_mark | grep -A1 -E '^(CreateNotify|MapNotify)'
+        return
+    fi
+    if grep -q "precalc in" "$work/err"; then
+        fail "$1: start-up went on"
+        return
+    fi
+    pass "$1: no window made, nothing loaded"
+}
+
+# expect_quiet_exit WHAT
+expect_quiet_exit() {
+    finish 10
+    if [ "$rc" != 0 ]; then
+        fail "$1: exit $rc, expected 0"
+        return 1
+    fi
+    if [ -s "$work/out" ]; then
+        fail "$1: wrote to stdout"
+        return 1
+    fi
+    pass "$1: exit 0"
+}
+
+# expect_show WHAT WIDTH HEIGHT FULLSCREEN KEYS...: the keys in the dialog start
+# the show in a window of the given size, full screen (1) or not (0); the
+# dialog is destroyed before the show's first window is made; Escape in the
+# running show ends it with exit code 0.
+expect_show() {
+    local what=$1 want_w=$2 want_h=$3 want_full=$4 failures_before=$failures
+    shift 4
+    expect_dialog || { finish 1; return; }
+    local dialog_hex
+    dialog_hex=$(hex "$dialog")
+    mark
+    xdotool key --delay 100 "$@"
+    if ! wait_window 'Tarnfest 2005 Invitation' 30; then
+        fail "$what: no show window"
+        finish 1
+        return
+    fi
+    local show=$window name
+    name=$(xdotool getwindowname "$show")
+    [ "$name" = "$title" ] || fail "$what: show window titled '$name'"
+    if [ -n "$(xdotool search --name '^VARN$' 2>/dev/null)" ]; then
+        fail "$what: the dialog window still exists beside the show"
+    fi
+    # In the log since the keys: the dialog's DestroyNotify comes before the
+    # first window the show makes.
+    sleep 0.3
+    read -r first_create dialog_gone <<<"$(since_mark | awk -v h="$dialog_hex" '
+        /^CreateNotify/ && !c {c = NR}
+        /^DestroyNotify/ {d = NR}
+        $0 ~ ("window " h "$") && d == NR - 1 {g = NR}
+        END {print (c ? c : "none"), (g ? g : "none")}')"
+    if [ "$dialog_gone" = none ]; then
+        fail "$what: the dialog window was never destroyed"
+    elif [ "$first_create" != none ] && [ "$first_create" -lt "$dialog_gone" ]; then
+        fail "$what: a window was made while the dialog still existed"
+    fi
+    read -r x y w h <<<"$(geometry "$show")"
+    [ "$w" = "$want_w" ] && [ "$h" = "$want_h" ] || fail "$what: show window ${w}x${h}, expected ${want_w}x${want_h}"
+    local full=1
+    fixed_size "$show" && full=0
+    [ "$full" = "$want_full" ] || fail "$what: full screen $full, expected $want_full"
+    # Loading, then one second after the context and two before the music.
+    if ! wait_stderr "precalc in" 60; then
+        fail "$what: the show did not finish loading"
+        finish 1
+        return
+    fi
+    sleep 3
+    if ! kill -0 "$pid" 2>/dev/null; then
+        fail "$what: the show ended by itself"
+        finish 1
+        return
+    fi
+    xdotool windowfocus --sync "$show"
+    xdotool key Escape
+    finish 15
+    if [ "$rc" != 0 ]; then
+        fail "$what: exit $rc after Escape in the show"
+        return
+    fi
+    [ "$failures" -eq "$failures_before" ] && pass "$what: ${w}x${h} show window, full screen $full, Escape ends it with 0"
+}
+
+echo "--- Escape in the dialog (and the screenshot)"
+start
+if expect_dialog; then
+    rm -f "$screenshot"
+    import -window "$dialog" "$screenshot"
+    read -r x y w h <<<"$(geometry "$dialog")"
+    size=$(identify -format '%wx%h' "$screenshot" 2>/dev/null)
+    colours=$(identify -format '%k' "$screenshot" 2>/dev/null)
+    if [ "$size" = "${w}x${h}" ] && [ "${colours:-0}" -gt 8 ]; then
+        pass "screenshot $screenshot ($size, $colours colours)"
+    else
+        fail "screenshot: '$size' with ${colours:-no} colours, window ${w}x${h}"
+    fi
+    mark
+    xdotool key Escape
+    expect_quiet_exit "Escape" && expect_no_window_after_mark "Escape"
+else
+    finish 1
+fi
+
+echo "--- Exit clicked"
+start
+if expect_dialog; then
+    # The middle of Exit: template rectangle (40, 113, 30 x 15) of 77 x 135.
+    read -r x y w h <<<"$(geometry "$dialog")"
+    mark
+    xdotool mousemove --window "$dialog" $((w * 55 / 77)) $((h * 241 / 270)) click 1
+    expect_quiet_exit "Exit" && expect_no_window_after_mark "Exit"
+else
+    finish 1
+fi
+
+echo "--- the close box"
+start
+if expect_dialog; then
+    mark
+    "$work/close_window" "$dialog"
+    expect_quiet_exit "close box" && expect_no_window_after_mark "close box"
+else
+    finish 1
+fi
+
+echo "--- Enter with the defaults"
+start
+expect_show "Enter" 640 480 1 Return
+
+echo "--- Tab to Fullscreen, Space, Tab to the modes, Down twice, Enter"
+start
+expect_show "windowed 1024x768 chosen with keys" 1024 768 0 Tab space Tab Down Down Return
+
+echo "--- the command line sets the start state"
+start --windowed --mode 800x600
+expect_show "--windowed --mode 800x600 then Enter" 800 600 0 Return
+
+echo "--- no dialog when the show has no screen of its own"
+mark
+export SDL_VIDEODRIVER=offscreen
+start
+unset SDL_VIDEODRIVER
+if wait_stderr "precalc in" 60; then
+    sleep 0.5
+    if since_mark | grep -qE '^(CreateNotify|MapNotify)'; then
+        fail "offscreen driver: a window appeared on the X screen"
+    else
+        pass "offscreen driver: started without a dialog"
+    fi
+    kill -INT "$pid"
+    finish 10
+    [ "$rc" = 0 ] || fail "offscreen driver: exit $rc after SIGINT"
+else
+    fail "offscreen driver: the show did not start"
+    finish 1
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+echo "all checks passed"
