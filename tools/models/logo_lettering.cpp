@@ -163,9 +163,9 @@ ModelMesh build_logo() {
             shapes.push_back(s);
         }
     }
-    // The star fills the upper line's height over the digits: tip to the
-    // line's top, its lower points resting near the line's base.
-    const double star_r = 7 / (1 + std::cos(pi / 5)) * ky;
+    // The star stands over the digits from the upper line's top down into
+    // the gap between the lines (7.6 of its 8 cells).
+    const double star_r = 7.6 / (1 + std::cos(pi / 5)) * ky;
     Point2 star_centre = to_frame({column_two + letter_pitch - 0.5, 15});
     star_centre.y -= star_r;
     shapes.push_back({round_corners(star_outline(star_centre, star_r), 0.3 * cell, 0.3 * cell, arc_pieces), {}});
