@@ -4,14 +4,16 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "app/shell.h"
 
-// Control ids of the template. 2 is the cancel id: Exit, the close box and
-// Escape all arrive as it.
+// Control ids of the template. 2 is the cancel id: Exit, the close box, Escape
+// and a quit signal all arrive as it.
 enum {
     IDC_STATIC = -1,
     IDC_CANCEL = 2,
@@ -130,6 +132,13 @@ static gboolean on_key_press(GtkWidget *, GdkEventKey *event, gpointer dlg) {
 static gboolean on_map(GtkWidget *window, GdkEvent *, gpointer) {
     gtk_window_present_with_time(GTK_WINDOW(window), GDK_CURRENT_TIME);
     return FALSE;
+}
+
+// SIGINT or SIGTERM while the dialog is open (the quit counter is raised from
+// the signal handler, which cannot wake the toolkit): the same as Exit.
+static gboolean on_quit_poll(gpointer dlg) {
+    if (quit_requested.load() != 0) varnSetupDlgProc((SetupDialog *)dlg, IDC_CANCEL);
+    return G_SOURCE_CONTINUE;
 }
 
 // Dialog boxes are shown where the show will be: an offscreen or dummy video
@@ -253,12 +262,16 @@ static void build_dialog(SetupDialog *dlg) {
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_list_free(focus_chain);
 
-    GtkWidget *run = item_widget(dlg, IDC_RUN);
-    gtk_widget_set_can_default(run, TRUE);
-    gtk_widget_grab_default(run);
-    gtk_widget_grab_focus(run);
+    // Enter presses the default button unless another push button has the
+    // focus; the focus starts on the first tab stop.
+    for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++) {
+        if (setup_dialog_items[i].kind != ITEM_DEFAULT_BUTTON) continue;
+        gtk_widget_set_can_default(dlg->items[i], TRUE);
+        gtk_widget_grab_default(dlg->items[i]);
+    }
+    gtk_widget_grab_focus(dlg->items[0]);
 
-    g_signal_connect(run, "clicked", G_CALLBACK(on_run_clicked), dlg);
+    g_signal_connect(item_widget(dlg, IDC_RUN), "clicked", G_CALLBACK(on_run_clicked), dlg);
     g_signal_connect(item_widget(dlg, IDC_CANCEL), "clicked", G_CALLBACK(on_exit_clicked), dlg);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), dlg);
     g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), dlg);
@@ -300,7 +313,9 @@ int varnRunSetupDialog(const Options *options) {
     build_dialog(&dlg);
     show_start_state(&dlg, options);
     gtk_widget_show_all(dlg.window);
+    guint quit_poll = g_timeout_add(100, on_quit_poll, &dlg);
     while (dlg.result < 0) gtk_main_iteration();
+    g_source_remove(quit_poll);
     close_dialog(&dlg);
     return dlg.result;
 }

@@ -11,9 +11,11 @@ struct DialogControls;
 
 enum { DIALOG_EXIT = 0, DIALOG_RUN = 1, DIALOG_UNAVAILABLE = -1 };
 
-// DIALOG_RUN after Run (settings updated), DIALOG_EXIT after Exit, Escape or
-// the close box, DIALOG_UNAVAILABLE when no dialog can be shown (the settings
-// keep their values).
+// DIALOG_RUN after Run (settings updated), DIALOG_EXIT after Exit, Escape, the
+// close box or a quit signal (quit_requested raised while it is open),
+// DIALOG_UNAVAILABLE when no dialog can be shown: no display, the toolkit
+// cannot start, or SDL is told to use its offscreen or dummy video driver
+// (the settings keep their values).
 int varnRunSetupDialog(const Options *options);
 
 // The controls as the dialog opens: the current settings, with VSync checked

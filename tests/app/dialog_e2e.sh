@@ -96,15 +96,14 @@ finish() {
     local deadline=$((SECONDS + $1))
     while kill -0 "$pid" 2>/dev/null; do
         if [ "$SECONDS" -ge "$deadline" ]; then
-            kill -9 "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
+            { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
             pid=""
             rc=timeout
             return
         fi
         sleep 0.1
     done
-    wait "$pid"
+    wait "$pid" 2>/dev/null
     rc=$?
     pid=""
 }
@@ -224,13 +223,14 @@ expect_quiet_exit() {
     pass "$1: exit 0"
 }
 
-# expect_show WHAT WIDTH HEIGHT FULLSCREEN KEYS...: the keys in the dialog start
-# the show in a window of the given size, full screen (1) or not (0); the
-# dialog is destroyed before the show's first window is made; Escape in the
-# running show ends it with exit code 0.
+# expect_show WHAT WIDTH HEIGHT FULLSCREEN END KEYS...: the keys in the dialog
+# start the show in a window of the given size, full screen (1) or not (0);
+# the dialog is destroyed before the show's first window is made. END
+# "escape": Escape in the running show ends it with exit code 0; "kill": the
+# program is killed once the window has been checked.
 expect_show() {
-    local what=$1 want_w=$2 want_h=$3 want_full=$4 failures_before=$failures
-    shift 4
+    local what=$1 want_w=$2 want_h=$3 want_full=$4 end=$5 failures_before=$failures
+    shift 5
     expect_dialog || { finish 1; return; }
     local dialog_hex
     dialog_hex=$(hex "$dialog")
@@ -265,6 +265,12 @@ expect_show() {
     local full=1
     fixed_size "$show" && full=0
     [ "$full" = "$want_full" ] || fail "$what: full screen $full, expected $want_full"
+    if [ "$end" = kill ]; then
+        { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
+        pid=""
+        [ "$failures" -eq "$failures_before" ] && pass "$what: ${w}x${h} show window, full screen $full"
+        return
+    fi
     # Loading, then one second after the context and two before the music.
     if ! wait_stderr "precalc in" 60; then
         fail "$what: the show did not finish loading"
@@ -329,17 +335,27 @@ else
     finish 1
 fi
 
+echo "--- SIGTERM while the dialog is open"
+start
+if expect_dialog; then
+    mark
+    kill -TERM "$pid"
+    expect_quiet_exit "SIGTERM" && expect_no_window_after_mark "SIGTERM"
+else
+    finish 1
+fi
+
 echo "--- Enter with the defaults"
 start
-expect_show "Enter" 640 480 1 Return
+expect_show "Enter" 640 480 1 escape Return
 
 echo "--- Tab to Fullscreen, Space, Tab to the modes, Down twice, Enter"
 start
-expect_show "windowed 1024x768 chosen with keys" 1024 768 0 Tab space Tab Down Down Return
+expect_show "windowed 1024x768 chosen with keys" 1024 768 0 kill Tab space Tab Down Down Return
 
 echo "--- the command line sets the start state"
 start --windowed --mode 800x600
-expect_show "--windowed --mode 800x600 then Enter" 800 600 0 Return
+expect_show "--windowed --mode 800x600 then Enter" 800 600 0 kill Return
 
 echo "--- no dialog when the show has no screen of its own"
 mark
