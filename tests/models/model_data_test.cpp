@@ -56,7 +56,6 @@ Vec vertex(const ModelData &m, int i) {
 }
 
 Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // The face normal as the mesh builder computes it, in float:
 // (v0 - v2) x (v1 - v2).
