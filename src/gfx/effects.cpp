@@ -1,0 +1,241 @@
+// Screen effects: ring and zoom blur chains, the chain composite, picture
+// layers and the warped grid.
+#include "gfx/effects.h"
+
+#include <cmath>
+
+#include "app/gl_api.h"
+#include "app/settings.h"
+#include "core/arena.h"
+#include "gfx/binding.h"
+#include "gfx/render_state.h"
+#include "gfx/render_target.h"
+#include "gfx/texture.h"
+
+// Eight taps per level, each at an eighth of the brightness, so they add up
+// to the source's brightness.
+enum { CHAIN_TAPS = 8 };
+static const float tap_weight = 1.0f / CHAIN_TAPS;
+// The layer quad is 4/3 as tall as the viewport: only its middle three
+// quarters are visible.
+static const float layer_stretch = 1.3333334f;
+
+// The full-screen quad, corners counter-clockwise from (-1, -1), texture
+// coordinates (s0, t0) ... (s1, t1), at the near plane.
+static void fullscreen_quad(float s0, float t0, float s1, float t1) {
+    float z = clip_near + 0.001f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex3f(-1, -1, z);
+    glTexCoord2f(s1, t0);
+    glVertex3f(1, -1, z);
+    glTexCoord2f(s1, t1);
+    glVertex3f(1, 1, z);
+    glTexCoord2f(s0, t1);
+    glVertex3f(-1, 1, z);
+    glEnd();
+}
+
+enum ChainKind { CHAIN_RING, CHAIN_ZOOM };
+
+// One chain pass: level i is drawn with eight taps into the corner at half
+// size and copied into level i + 1.
+static void chain_pass(TextureChain *chain, int square_first, float amount, const float *tint,
+                       ChainKind kind) {
+    static const float white[4] = {1, 1, 1, 1};
+    if (!tint) tint = white;
+    varnCaptureRegion(&chain->levels[0], rt_width, rt_height);
+    varnPushState();
+    for (int i = 0; i + 1 < chain->count; i++) {
+        const Texture *source = &chain->levels[i];
+        const Texture *destination = &chain->levels[i + 1];
+        int w = rt_width >> (i + 1), h = rt_height >> (i + 1);
+
+        varnOrtho(0);
+        glViewport(0, 0, w, h);
+        varnBindTexture(source, TEX_CLAMP);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_FOG);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        if (i == 0)
+            glColor4f(tint[0] * tap_weight, tint[1] * tap_weight, tint[2] * tap_weight,
+                      tint[3] * tap_weight);
+        else
+            glColor4f(tap_weight, tap_weight, tap_weight, tap_weight);
+
+        for (int j = 0; j < CHAIN_TAPS; j++) {
+            if (j == 0) {
+                glDisable(GL_BLEND);
+            } else {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE);
+            }
+            if (kind == CHAIN_RING) {
+                // A ring of `amount` destination texels (two source texels each).
+                float angle = j * 2 * (float)M_PI / CHAIN_TAPS;
+                float ds = sinf(angle) * amount / destination->width;
+                float dt = cosf(angle) * amount / destination->height;
+                fullscreen_quad(ds, dt, ds + 1, dt + 1);
+            } else {
+                // Tap j magnifies about the centre by j * strength / 8 + 1.
+                float d = j == 0 ? 0.5f : 0.5f / (j * amount / CHAIN_TAPS + 1);
+                fullscreen_quad(0.5f - d, 0.5f - d, 0.5f + d, 0.5f + d);
+            }
+        }
+        varnCaptureRegion(destination, w, h);
+
+        if (i == 0 && square_first) {
+            // Multiply the blurred level by itself where it lies in the corner.
+            varnBindTexture(destination, 0);
+            glColor4f(1, 1, 1, 1);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+            fullscreen_quad(0, 0, 1, 1);
+            varnCaptureRegion(destination, w, h);
+        }
+    }
+    varnPopState();
+}
+
+void varnBlurChain(TextureChain *chain, int square_first, float radius, const float *tint) {
+    chain_pass(chain, square_first, radius, tint, CHAIN_RING);
+}
+
+void varnZoomChain(TextureChain *chain, int square_first, float strength, const float *tint) {
+    chain_pass(chain, square_first, strength, tint, CHAIN_ZOOM);
+}
+
+void varnDrawChain(const TextureChain *chain, float ignored, int flags) {
+    (void)ignored;
+    varnPushState();
+    varnResetState(colour_black);
+    varnOrtho(flags);
+    for (int i = 0; i < chain->count; i++) {
+        varnBindTexture(&chain->levels[i], TEX_CLAMP);
+        varnSetRenderFlags(flags | RF_NO_CULL | RF_NO_DEPTH | RF_ADD);
+        glColor4f(1, 1, 1, 1);
+        fullscreen_quad(0, 0, 1, 1);
+    }
+    varnPopState();
+}
+
+// The picture layer after its modelview: texture matrix from identity,
+// scaled and rotated about the picture's centre, then shifted by (ds, dt).
+static void draw_layer(float ds, float dt, float zoom, float sx, float sy,
+                       float angle_deg, float level, int flags) {
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslatef(ds, dt, 0);
+    glTranslatef(0.5f, 0.5f, 0);
+    glScalef(sx / zoom, sy / zoom, 1);
+    glRotatef(angle_deg, 0, 0, 1);
+    glTranslatef(-0.5f, -0.5f, 0);
+    glMatrixMode(GL_MODELVIEW);
+
+    if (flags & RF_ALPHA)
+        glColor4f(1, 1, 1, level);
+    else
+        glColor4f(level, level, level, level);
+
+    // t runs from 1 at the bottom to 0 at the top: the picture's first row on top.
+    float z = clip_near + 0.001f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex3f(-1, -1, z);
+    glTexCoord2f(1, 1);
+    glVertex3f(1, -1, z);
+    glTexCoord2f(1, 0);
+    glVertex3f(1, 1, z);
+    glTexCoord2f(0, 0);
+    glVertex3f(-1, 1, z);
+    glEnd();
+}
+
+void varnDrawPicture(const Texture *tex, float ds, float dt, float zoom, float sx, float sy,
+                     float angle_deg, float level, int flags) {
+    varnPushState();
+    varnSetRenderFlags(flags);
+    varnBindTexture(tex, flags);
+    varnBegin2D(flags);
+    glScalef(1, layer_stretch, 1);
+    draw_layer(ds, dt, zoom, sx, sy, angle_deg, level, flags);
+    varnPopState();
+}
+
+void varnDrawPictureAt(const Texture *tex, float x, float y, float zoom, float sx, float sy,
+                       float angle_deg, float level, int flags) {
+    varnPushState();
+    varnSetRenderFlags(flags);
+    varnBindTexture(tex, flags);
+    varnBegin2D(flags);
+    glScalef(1, layer_stretch, 1);
+    glTranslatef(x, y, 0);
+    draw_layer(0, 0, zoom, sx, sy, angle_deg, level, flags);
+    varnPopState();
+}
+
+void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn, float amplitude,
+                  float extra, int flags) {
+    int vertices = (cols + 1) * (rows + 1);
+    void *mark = tempmalloc(0);
+    Vec3 *position = (Vec3 *)tempmalloc(vertices * sizeof(Vec3));
+    Vec3 *texcoord = (Vec3 *)tempmalloc(vertices * sizeof(Vec3));
+    unsigned int *index = (unsigned int *)tempmalloc(cols * rows * 4 * sizeof(unsigned int));
+    varnPushState();
+
+    const Vec3 zero = {0, 0, 0};
+    float z = clip_near + 0.001f;
+    for (int j = 0; j <= rows; j++) {
+        for (int i = 0; i <= cols; i++) {
+            int v = j * (cols + 1) + i;
+            varnVec3Set(&position[v], (float)i / cols, (float)j / rows, z);
+            fn(&texcoord[v], time, &position[v], &zero, amplitude, extra);
+        }
+    }
+    unsigned int *q = index;
+    for (int j = 0; j < rows; j++) {
+        for (int i = 0; i < cols; i++) {
+            unsigned int v = j * (cols + 1) + i;
+            *q++ = v;
+            *q++ = v + 1;
+            *q++ = v + cols + 2;
+            *q++ = v + cols + 1;
+        }
+    }
+
+    varnSetViewport(flags);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 1, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    varnSetRenderFlags(flags);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    varnBindTexture(tex, flags);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_GEN_Q);
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Vec3), position);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(3, GL_FLOAT, sizeof(Vec3), texcoord);
+    glDrawElements(GL_QUADS, cols * rows * 4, GL_UNSIGNED_INT, index);
+
+    varnPopState();
+    poly_count += cols * rows * 2;
+    vertex_count += cols * rows;
+    tmpfree(mark);
+}

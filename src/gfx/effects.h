@@ -1,0 +1,50 @@
+// Screen effects: glow chains, picture layers and the warped grid.
+//
+// Every effect draws screen-aligned quads under the orthographic set-up and
+// wraps its work in varnPushState / varnPopState. The chain passes work in the
+// render-target region (0, 0)-(rt_width, rt_height) of the back buffer, which
+// they copy from with varnCaptureRegion; level i of a chain holds
+// rt_width >> i by rt_height >> i captured pixels. After a chain pass that
+// region holds the last level's picture: callers redraw the screen afterwards
+// (normally with varnDrawChain).
+//
+// The flag words are render flags RF_* and texture flags TEX_* in one word.
+#pragma once
+
+#include "core/vecmath.h"
+
+struct Texture;
+struct TextureChain;
+
+// Texture coordinate (s, t, r) of one grid vertex, written into out and
+// returned. zero is (0, 0, 0); time, amplitude and extra are the caller's.
+typedef Vec3 *(*warp_fn)(Vec3 *out, float time, const Vec3 *vertex, const Vec3 *zero,
+                         float amplitude, float extra);
+
+// Captures the frame into level 0, then fills levels 1..count-1 with halved
+// copies, each the average of eight taps on a ring of `radius` destination
+// texels. The first step is coloured by tint; square_first multiplies level 1
+// by itself (keeps highlights, darkens the rest).
+void varnBlurChain(TextureChain *chain, int square_first, float radius, const float *tint);
+// The same with a radial zoom blur: tap j magnifies the source about its
+// centre by j * strength / 8 + 1.
+void varnZoomChain(TextureChain *chain, int square_first, float strength, const float *tint);
+// Resets and clears the frame, then adds every level of the chain full screen.
+// The second argument has no effect.
+void varnDrawChain(const TextureChain *chain, float ignored, int flags);
+// Full-screen picture layer: the quad is 4/3 as tall as the viewport (the
+// picture's upper and lower eighths lie outside), the picture upright; zoom,
+// scale (sx, sy) and rotation about its centre, then shifted by (ds, dt) in
+// texture space. Brightness level (alpha level with RF_ALPHA).
+void varnDrawPicture(const Texture *tex, float ds, float dt, float zoom, float sx, float sy,
+                     float angle_deg, float level, int flags);
+// The same layer with the quad moved by (x, y * 4/3) on screen instead of a
+// texture-space shift.
+void varnDrawPictureAt(const Texture *tex, float x, float y, float zoom, float sx, float sy,
+                       float angle_deg, float level, int flags);
+// Draws tex through a cols x rows grid over the viewport (render target with
+// RF_RT_VIEWPORT, else the letterbox) whose texture coordinates come from fn.
+// Adds cols * rows * 2 to poly_count and cols * rows to vertex_count. The
+// vertex and texture-coordinate client arrays are left enabled.
+void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn, float amplitude,
+                  float extra, int flags);
