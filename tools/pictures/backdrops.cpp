@@ -94,9 +94,13 @@ void paint_chrome_map(Image &img, int variant) {
         if (v < horizon) {
             float k = v / horizon;
             c = rgb_mix(rgb_hex(t[0]), rgb_hex(t[1]), k * k);
-            // Lamps and windows along the sky.
-            float lamps = std::pow(0.5f + 0.5f * std::cos(u * 2 * PI * 6), 60.0f) * smoothstep(0.1f, 0.3f, k) * smoothstep(0.8f, 0.6f, k);
-            c = rgb_add(c, rgb_scale(rgb_hex(t[2]), lamps * 1.2f));
+            // Tall windows of light round the hall, soft-edged, and the
+            // glow they spread into the sky.
+            float cu = std::cos(u * 2 * PI * 6);
+            float across = smoothstep(0.7f, 0.8f, cu);
+            float up = smoothstep(0.35f, 0.5f, k) * smoothstep(0.95f, 0.82f, k);
+            float spread = std::pow(0.5f + 0.5f * cu, 8.0f) * 0.35f * k;
+            c = rgb_add(c, rgb_scale(rgb_hex(t[2]), across * up * 1.1f + spread));
             float clouds = fbm2_periodic(u * 8, v * 8, 8, 4, seed);
             c = rgb_scale(c, 0.8f + 0.4f * clouds);
         } else {
@@ -104,6 +108,10 @@ void paint_chrome_map(Image &img, int variant) {
             c = rgb_mix(rgb_scale(rgb_hex(t[1]), 0.5f), rgb_hex(t[3]), std::sqrt(k));
             float streak = fbm2_periodic(u * 16, v * 2, 16, 3, seed + 7);
             c = rgb_scale(c, 0.6f + 0.8f * streak);
+            // The windows mirrored in the polished floor, smeared downwards.
+            float cu = std::cos(u * 2 * PI * 6);
+            float mirror = smoothstep(0.7f, 0.85f, cu) * std::exp(-k * 4) * 0.5f;
+            c = rgb_add(c, rgb_scale(rgb_hex(t[2]), mirror));
         }
         float line = std::exp(-std::pow((v - horizon) * 90, 2));
         c = rgb_add(c, rgb_scale(rgb_hex(t[2]), line * 1.3f));
@@ -133,7 +141,7 @@ void paint_test_texture(Image &img, int variant) {
             float m = fbm2(x / 80 + 3, y / 80, 4, seed + 3);
             float d = std::hypot(x / S - 0.5f, y / S - 0.5f);
             a = 1;
-            float k = std::pow(clamp01(n * 1.6f - 0.3f), 1.5f) * smoothstep(0.5f, 0.15f, d);
+            float k = 1.3f * std::pow(clamp01(n * 1.8f - 0.3f), 1.2f) * smoothstep(0.5f, 0.15f, d);
             return rgb_scale(rgb_mix(rgb_hex(0x40FF90), rgb_hex(0x20A0FF), m), k);
         }, BLEND_OVER);
         break;

@@ -1,7 +1,8 @@
-// Party photographs: procedural snapshots of the party, eight kinds of scene
+// Party photographs: procedural snapshots of the party, ten kinds of scene
 // (the hall in front of the big screen, the disco lights, the tents on the
 // meadow, the laser show, rows of computers, the stage, a desk close-up, the
-// beer garden), each photo with its own random composition.
+// beer garden, a group caught by the flash, the sausage grill), each photo
+// with its own random composition and camera.
 //
 // The show displays photos at 4:3 (stretched from the square texture), adds
 // them to the frame with clamped edges and spins one as a multiply strobe,
@@ -16,7 +17,7 @@
 static const float W = 4.0f / 3 * 256, H = 256; // the view every photo is painted in
 static const int supersample = 2;
 
-enum PhotoKind { HALL, DISCO, MEADOW, LASERS, COMPUTERS, STAGE, DESK, BEER_GARDEN, KIND_COUNT };
+enum PhotoKind { HALL, DISCO, MEADOW, LASERS, COMPUTERS, STAGE, DESK, BEER_GARDEN, FLASH_GROUP, GRILL, KIND_COUNT };
 
 // ---- building blocks ------------------------------------------------------------
 
@@ -32,13 +33,20 @@ static void person(Image &img, float x, float base, float s, bool arms_up, float
         d = std::min(d, sd_box(px, py, x, base - s * 0.32f, s * 0.25f, s * 0.42f, s * 0.14f));
         d = std::min(d, sd_segment(px, py, hx, head_y, x, base - s * 0.6f, s * 0.06f));
         if (arms_up) {
+            // Both arms raised in a V, elbows out, a hand at each end.
             float side = lean >= 0 ? 1 : -1;
-            d = std::min(d, sd_segment(px, py, x + s * 0.2f, base - s * 0.68f, x + s * (0.33f + 0.1f * side), base - s * 1.2f, s * 0.05f));
-            d = std::min(d, sd_segment(px, py, x - s * 0.2f, base - s * 0.68f, x - s * (0.28f - 0.1f * side), base - s * 1.15f, s * 0.05f));
+            float lx = x - s * (0.42f - 0.08f * side), rx = x + s * (0.46f + 0.08f * side);
+            float hy = base - s * 1.22f;
+            d = std::min(d, sd_segment(px, py, x + s * 0.2f, base - s * 0.66f, x + s * 0.36f, base - s * 0.95f, s * 0.045f));
+            d = std::min(d, sd_segment(px, py, x + s * 0.36f, base - s * 0.95f, rx, hy, s * 0.038f));
+            d = std::min(d, sd_segment(px, py, x - s * 0.2f, base - s * 0.66f, x - s * 0.34f, base - s * 0.93f, s * 0.045f));
+            d = std::min(d, sd_segment(px, py, x - s * 0.34f, base - s * 0.93f, lx, hy + s * 0.04f, s * 0.038f));
+            d = std::min(d, sd_circle(px, py, rx, hy - s * 0.03f, s * 0.05f));
+            d = std::min(d, sd_circle(px, py, lx, hy + s * 0.01f, s * 0.05f));
         }
         return d;
     };
-    float top = base - s * 1.3f;
+    float top = base - s * 1.35f;
     if (rim_a > 0)
         paint_sdf(img, x - s, top - 2, x + s, base + 2,
                   [=](float px, float py) { return shape(px, py + 1.2f); }, rim, rim_a, BLEND_OVER);
@@ -52,11 +60,12 @@ static void crowd(Image &img, Rng &r, float horizon, float front, int rows, Rgb 
         float t = rows == 1 ? 1 : row / (float)(rows - 1);
         float base = horizon + (front - horizon) * (0.25f + 0.75f * t) + 40 * t;
         float s = 34 + 80 * t * t + rng_range(r, -4, 4);
-        Rgb fill = rgb_scale(light, 0.18f * (1 - t));
+        Rgb fill = rgb_scale(light, 0.08f * (1 - t));
         int n = (int)(W / (s * 0.42f)) + 2;
         for (int i = 0; i < n; i++) {
-            float x = (i + rng_range(r, -0.3f, 0.3f)) * W / (n - 1);
-            float ss = s * rng_range(r, 0.85f, 1.12f);
+            if (row < rows - 1 && rng_float(r) < 0.25f) continue; // gaps in the far rows
+            float x = (i + rng_range(r, -0.45f, 0.45f)) * W / (n - 1);
+            float ss = s * rng_range(r, 0.8f, 1.18f);
             person(img, x, base + rng_range(r, -4, 6) * (1 + t), ss, rng_float(r) < arms,
                    rng_range(r, -1, 1), fill, light, 0.55f + 0.35f * (1 - t));
         }
@@ -85,8 +94,12 @@ static void beam(Image &img, float x0, float y0, float x1, float y1, float w0, f
 static Rgb screen_content(int kind, float u, float v, float seed) {
     switch (kind % 4) {
     case 0: { // plasma
-        float p = std::sin(u * 9 + seed) + std::sin(v * 7 - seed * 2) + std::sin((u + v) * 6 + seed * 3);
-        return rgb_hsv(p * 0.12f + seed * 0.1f, 0.8f, 0.75f + 0.25f * std::sin(p * 2));
+        float p = std::sin(u * 17 + seed) + std::sin(v * 13 - seed * 2) + std::sin((u + v) * 11 + seed * 3) +
+                  std::sin(std::hypot(u - 0.3f, v - 0.6f) * 24);
+        // A cosine palette from deep violet through red to gold.
+        float t = 0.5f + 0.125f * p;
+        return {0.5f + 0.5f * std::cos(2 * PI * (t + 0.0f)), 0.35f + 0.35f * std::cos(2 * PI * (t + 0.25f)),
+                0.5f + 0.5f * std::cos(2 * PI * (t + 0.6f))};
     }
     case 1: { // tunnel rings
         float dx = u - 0.5f, dy = v - 0.5f;
@@ -230,7 +243,7 @@ static void scene_disco(Image &img, Rng &r, int) {
 }
 
 static void scene_meadow(Image &img, Rng &r, int variant) {
-    bool day = (variant / 8) % 2 == 0;
+    bool day = (variant / 10) % 2 == 1;
     Rgb sky_day[3] = {rgb_hex(0x3A78D0), rgb_hex(0x8CC0F0), rgb_hex(0xE8F0F0)};
     Rgb sky_dusk[3] = {rgb_hex(0x0A0C30), rgb_hex(0x4A2A6A), rgb_hex(0xF08A40)};
     float at[3] = {0, 0.3f, 0.52f};
@@ -514,12 +527,167 @@ static void scene_beer_garden(Image &img, Rng &r, int) {
     }
 }
 
+// A person facing the camera, lit by the flash: shirt, arms, face, hair.
+static void flash_person(Image &img, Rng &r, float x, float base, float s, float light) {
+    Rgb shirt = rgb_scale(rgb_hsv(rng_float(r), rng_range(r, 0.3f, 0.9f), rng_range(r, 0.35f, 0.9f)), light);
+    static const uint32_t skins[5] = {0xF0C8A8, 0xD8A07A, 0xB87850, 0x8A5A3A, 0xF4D4C0};
+    Rgb skin = rgb_scale(rgb_hex(skins[rng_int(r, 5)]), light);
+    static const uint32_t hairs[5] = {0x2A1A10, 0x5A3A20, 0xC8A060, 0x101010, 0x8A3A1A};
+    Rgb hair = rgb_scale(rgb_hex(hairs[rng_int(r, 5)]), light);
+    float hr = s * 0.13f, hx = x + rng_range(r, -0.03f, 0.03f) * s, hy = base - s * 0.78f;
+    bool raise = rng_float(r) < 0.4f, shades = rng_float(r) < 0.3f;
+    int hair_style = rng_int(r, 3);
+    // Torso and sleeves.
+    paint_sdf(img, x - s, base - s * 0.7f, x + s, base + 4,
+              [=](float px, float py) { return sd_box(px, py, x, base - s * 0.12f, s * 0.26f, s * 0.5f, s * 0.12f); }, shirt,
+              1, BLEND_OVER);
+    for (int side = -1; side <= 1; side += 2) {
+        float sx = x + side * s * 0.24f, sy = base - s * 0.52f;
+        bool up = raise && side == 1;
+        float ex = sx + side * s * (up ? 0.14f : 0.08f), ey = up ? sy - s * 0.05f : sy + s * 0.25f;
+        float hx2 = up ? ex + side * s * 0.02f : ex + side * s * 0.02f, hy2 = up ? ey - s * 0.3f : ey + s * 0.22f;
+        draw_line(img, sx, sy, ex, ey, s * 0.11f, shirt, 1, BLEND_OVER);
+        draw_line(img, ex, ey, hx2, hy2, s * 0.08f, skin, 1, BLEND_OVER);
+        if (up) {
+            // A raised drink.
+            fill_box(img, hx2 - s * 0.04f, hy2 - s * 0.14f, hx2 + s * 0.04f, hy2, rgb_scale(rgb_hex(0x60A040), light), 1,
+                     BLEND_OVER);
+            fill_box(img, hx2 - s * 0.025f, hy2 - s * 0.2f, hx2 + s * 0.025f, hy2 - s * 0.14f, rgb_scale(rgb_hex(0x408030), light),
+                     1, BLEND_OVER);
+        }
+    }
+    // Print on the shirt.
+    if (rng_float(r) < 0.6f) {
+        // A print on the shirt: a band or a star.
+        Rgb ink = rgb_mix(shirt, rng_float(r) < 0.5f ? Rgb{1, 1, 1} : Rgb{0, 0, 0}, 0.45f);
+        if (rng_float(r) < 0.5f) {
+            fill_box(img, x - s * 0.26f, base - s * 0.36f, x + s * 0.26f, base - s * 0.3f, ink, 1, BLEND_OVER);
+        } else {
+            std::vector<float> star;
+            for (int k = 0; k < 10; k++) {
+                float a = k * PI / 5 - PI / 2, rad = (k % 2 ? 0.04f : 0.1f) * s;
+                star.push_back(x + std::cos(a) * rad);
+                star.push_back(base - s * 0.34f + std::sin(a) * rad);
+            }
+            fill_polygon(img, star, ink, 1, BLEND_OVER);
+        }
+    }
+    draw_line(img, hx, hy + hr, x, base - s * 0.6f, s * 0.07f, rgb_scale(skin, 0.85f), 1, BLEND_OVER);
+    if (hair_style == 1)
+        paint_sdf(img, hx - hr * 1.3f, hy - hr * 1.3f, hx + hr * 1.3f, hy + hr * 1.6f,
+                  [=](float px, float py) { return sd_box(px, py, hx, hy + hr * 0.3f, hr * 1.05f, hr * 1.2f, hr * 0.8f); }, hair, 1,
+                  BLEND_OVER);
+    paint_sdf(img, hx - hr, hy - hr * 1.2f, hx + hr, hy + hr * 1.2f,
+              [=](float px, float py) { return sd_ellipse(px, py, hx, hy, hr * 0.85f, hr); }, skin, 1, BLEND_OVER);
+    paint_sdf(img, hx - hr * 1.2f, hy - hr * 1.4f, hx + hr * 1.2f, hy,
+              [=](float px, float py) {
+                  float cap = sd_ellipse(px, py, hx, hy - hr * 0.45f, hr * 0.92f, hr * (hair_style == 2 ? 0.75f : 0.62f));
+                  return std::max(cap, py - (hy - hr * 0.3f));
+              },
+              hair, 1, BLEND_OVER);
+    if (shades) {
+        fill_box(img, hx - hr * 0.7f, hy - hr * 0.22f, hx + hr * 0.7f, hy + hr * 0.12f, rgb_hex(0x080808), 1, BLEND_OVER);
+        fill_box(img, hx - hr * 0.55f, hy - hr * 0.18f, hx - hr * 0.3f, hy - hr * 0.1f, {1, 1, 1}, 0.5f, BLEND_ADD);
+    } else {
+        for (int side = -1; side <= 1; side += 2)
+            fill_circle(img, hx + side * hr * 0.33f, hy - hr * 0.05f, hr * 0.1f, rgb_hex(0x181010), 1, BLEND_OVER);
+    }
+    paint_sdf(img, hx - hr, hy, hx + hr, hy + hr,
+              [=](float px, float py) {
+                  return std::max(std::fabs(sd_circle(px, py, hx, hy + hr * 0.1f, hr * 0.45f)) - hr * 0.06f, hy + hr * 0.35f - py);
+              },
+              rgb_hex(0x501818), 1, BLEND_OVER);
+}
+
+static void scene_flash_group(Image &img, Rng &r, int) {
+    // A dark hall behind, the group bright in the flash, hard shadows on
+    // the wall behind them.
+    Rgb wall[2] = {rgb_hex(0x0A0A12), rgb_hex(0x141018)};
+    float at[2] = {0, 1};
+    fill_vertical_gradient(img, wall, at, 2);
+    Rgb bk[4] = {rgb_hex(0xFF9040), rgb_hex(0x4080FF), rgb_hex(0xFF4080), rgb_hex(0xFFE080)};
+    bokeh(img, r, 30, 0, 150, bk, 4, 8);
+    int n = 2 + rng_int(r, 3);
+    float s = rng_range(r, 250, 290) - n * 12;
+    float spacing = W / (n + 0.6f);
+    for (int pass = 0; pass < 2; pass++) {
+        Rng rr = r; // the same people for shadow and body
+        for (int i = 0; i < n; i++) {
+            float x = spacing * (i + 0.8f) + rng_range(rr, -10, 10);
+            float base = H + rng_range(rr, 50, 80);
+            float ss = s * rng_range(rr, 0.9f, 1.08f);
+            if (pass == 0) {
+                paint_sdf(img, x - ss, base - ss, x + ss + 20, base,
+                          [=](float px, float py) { return sd_ellipse(px, py, x + 14, base - ss * 0.55f, ss * 0.42f, ss * 0.62f); },
+                          {0, 0, 0}, 0.45f, BLEND_OVER, 14);
+            } else {
+                Rng look = rng_seeded("flash person", rng_u32(rr));
+                flash_person(img, look, x, base, ss, rng_range(rr, 0.85f, 1.1f));
+            }
+        }
+        if (pass == 1) r = rr;
+    }
+    // The flash falls off towards the back.
+    glow_spot(img, W / 2, H * 0.7f, W * 0.8f, {1, 1, 1}, 0.08f, BLEND_ADD);
+}
+
+static void scene_grill(Image &img, Rng &r, int) {
+    Rgb sky[2] = {rgb_hex(0x04060E), rgb_hex(0x0E0C14)};
+    float at[2] = {0, 1};
+    fill_vertical_gradient(img, sky, at, 2);
+    // The stand: an awning with its sign.
+    float sx = rng_range(r, 90, W - 90);
+    Rgb awning = rgb_hsv(rng_range(r, 0, 0.12f), 0.8f, 0.7f);
+    for (int i = 0; i < 8; i++)
+        fill_box(img, sx - 120 + i * 30, 40, sx - 90 + i * 30, 62, i % 2 ? awning : rgb_hex(0xE8E0D0), 1, BLEND_OVER);
+    fill_box(img, sx - 110, 62, sx + 110, 150, rgb_hex(0x1A120C), 1, BLEND_OVER);
+    TextStyle st{FONT_SANS_BOLD, 20, 1, 0.05f};
+    paint_text(img, rng_float(r) < 0.5f ? "BRATWURST" : "BARBEQUE", sx, 92, 0.5f, st, rgb_hex(0xFFE0A0), 1, BLEND_OVER);
+    glow_spot(img, sx, 100, 150, rgb_hex(0xFF7020), 0.35f, BLEND_ADD);
+    // The grill: glowing coals, sausages, smoke.
+    float gy = 168;
+    fill_box(img, sx - 100, gy, sx + 100, gy + 26, rgb_hex(0x141414), 1, BLEND_OVER);
+    paint_field(img, [&](float x, float y, float &a) {
+        if (x < sx - 94 || x > sx + 94 || y < gy + 2 || y > gy + 12) {
+            a = 0;
+            return Rgb{0, 0, 0};
+        }
+        a = 1;
+        float n = noise2(x / 5, y / 3, 55);
+        return rgb_mix(rgb_hex(0x601000), rgb_hex(0xFFA030), n * n * 1.4f);
+    }, BLEND_OVER);
+    glow_spot(img, sx, gy + 6, 130, rgb_hex(0xFF6010), 0.5f, BLEND_ADD);
+    for (int i = 0; i < 8; i++) {
+        float x = sx - 80 + i * 23 + rng_range(r, -3, 3), y = gy - 2 + rng_range(r, -1, 1);
+        draw_line(img, x - 9, y + 1, x + 9, y - 1, 8, rgb_hex(0x7A3A18), 1, BLEND_OVER);
+        draw_line(img, x - 7, y - 1.5f, x + 6, y - 2.5f, 2, rgb_hex(0xE0A070), 0.8f, BLEND_OVER);
+    }
+    for (int side = -1; side <= 1; side += 2)
+        draw_line(img, sx + side * 90, gy + 26, sx + side * 96, H, 5, rgb_hex(0x181818), 1, BLEND_OVER);
+    uint32_t seed = rng_u32(r);
+    paint_field(img, [&](float x, float y, float &a) {
+        float rise = (gy - y) / gy;
+        float spread = 90 + 160 * std::max(0.0f, rise);
+        float n = fbm2(x / 30 + rise * 2, y / 24, 4, seed);
+        a = smoothstep(0.35f, 0.7f, n) * smoothstep(spread, 0, std::fabs(x - sx - rise * 40)) * smoothstep(-0.05f, 0.15f, rise) * 0.75f;
+        return rgb_mix(rgb_hex(0xFFB070), rgb_hex(0x707080), clamp01(rise * 1.5f));
+    }, BLEND_OVER);
+    // Hungry people around it.
+    for (int i = 0; i < 6; i++) {
+        float x = rng_range(r, 0, W);
+        if (std::fabs(x - sx) < 110) x += x < sx ? -120 : 120;
+        person(img, x, H + rng_range(r, 0, 30), rng_range(r, 90, 130), false, rng_range(r, -1, 1), rgb_hex(0x080404),
+               rgb_hex(0xFF8030), 0.7f);
+    }
+}
+
 // ---- photographs ----------------------------------------------------------------------
 
 // Kinds in order: consecutive photos differ, the spinning multiply strobe
 // (number 34) is a bright daytime meadow and the spinning pair (35) lasers.
 static PhotoKind photo_kind(int number) {
-    static const PhotoKind order[KIND_COUNT] = {HALL, DISCO, MEADOW, LASERS, COMPUTERS, STAGE, DESK, BEER_GARDEN};
+    static const PhotoKind order[KIND_COUNT] = {HALL,   DISCO, FLASH_GROUP, COMPUTERS, MEADOW,
+                                                LASERS, DESK,  STAGE,       GRILL,     BEER_GARDEN};
     return order[number % KIND_COUNT];
 }
 
@@ -537,10 +705,15 @@ void paint_photo(Image &img, int variant) {
     case COMPUTERS: scene_computers(big, r, variant); break;
     case STAGE: scene_stage(big, r, variant); break;
     case DESK: scene_desk(big, r, variant); break;
+    case FLASH_GROUP: scene_flash_group(big, r, variant); break;
+    case GRILL: scene_grill(big, r, variant); break;
     default: scene_beer_garden(big, r, variant); break;
     }
-    // The camera: bloom round the bright parts, a touch of lens softness
+    // The camera: held a little crooked and zoomed in by a varying amount,
+    // bloom round the bright parts, a touch of lens softness
     // (and now and then a shaken exposure), colour cast, grain, vignette.
+    image_reframe(big, rng_range(r, -0.07f, 0.07f), rng_range(r, 1.02f, 1.18f), rng_range(r, -12, 12),
+                  rng_range(r, -8, 8));
     Image bloom = big;
     for (float &v : bloom.px) v = std::max(0.0f, v - 0.7f);
     image_blur(bloom, 10, false);
@@ -559,7 +732,7 @@ void paint_photo(Image &img, int variant) {
         img.px[i + 2] *= cast.b;
     }
     image_grain(img, r.s, 0.035f);
-    image_vignette(img, 1.0f, 6);
+    image_vignette(img, 1.0f, 12);
     image_black_border(img, 2);
 }
 

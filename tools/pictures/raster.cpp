@@ -192,15 +192,28 @@ void image_blur(Image &img, float radius, bool wrap) {
 }
 
 void image_vignette(Image &img, float strength, float power) {
+    // Separable falloff: flat over most of the picture, dropping steeply near
+    // each edge, so the corners darken without a rounded-screen look.
     for (int y = 0; y < img.h; y++)
         for (int x = 0; x < img.w; x++) {
-            float u = (x + 0.5f) / img.w * 2 - 1, v = (y + 0.5f) / img.h * 2 - 1;
-            float r = std::pow(u * u * u * u + v * v * v * v, 0.25f);
-            float k = clamp01(1 - strength * std::pow(r, power));
+            float u = std::fabs((x + 0.5f) / img.w * 2 - 1), v = std::fabs((y + 0.5f) / img.h * 2 - 1);
+            float k = clamp01(1 - strength * std::pow(u, power)) * clamp01(1 - strength * std::pow(v, power));
             float *p = &img.px[((size_t)y * img.w + x) * 3];
             p[0] *= k;
             p[1] *= k;
             p[2] *= k;
+        }
+}
+
+void image_reframe(Image &img, float angle, float zoom, float dx, float dy) {
+    Image src = img;
+    float cx = img.w * view.kx / 2, cy = img.h * view.ky / 2;
+    float cs = std::cos(angle), sn = std::sin(angle);
+    for (int y = 0; y < img.h; y++)
+        for (int x = 0; x < img.w; x++) {
+            float vx = (x + 0.5f) * view.kx - cx, vy = (y + 0.5f) * view.ky - cy;
+            float sx = (vx * cs + vy * sn) / zoom + cx + dx, sy = (-vx * sn + vy * cs) / zoom + cy + dy;
+            image_set(img, x, y, image_sample(src, sx / view.kx, sy / view.ky, false));
         }
 }
 

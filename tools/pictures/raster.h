@@ -53,6 +53,10 @@ void image_blur(Image &img, float radius, bool wrap);
 // borders to black: photographic vignetting, and black edges for the
 // pictures the show draws with clamped, additive edges.
 void image_vignette(Image &img, float strength, float power);
+// Reframes the picture as a camera would: turned by angle (radians) and
+// magnified by zoom about the centre shifted by (dx, dy), all in view
+// units of the current view; edges repeat the border pixels.
+void image_reframe(Image &img, float angle, float zoom, float dx, float dy);
 // Forces a frame of `width` pixels to black.
 void image_black_border(Image &img, int width);
 // Replaces every pixel by its grey level (alpha pictures carry alpha in it).

@@ -50,13 +50,14 @@ static void paint_wing(Image &img, float cx, float cy, float rx, float ry, float
         paint_sdf(img, wx - reach, cy - reach, wx + reach, cy + reach, wing, body, 0.9f, BLEND_OVER);
         Sdf rim_sdf = [=](float x, float y) { return std::fabs(wing(x, y)) - 1.6f; };
         paint_sdf(img, wx - reach, cy - reach, wx + reach, cy + reach, rim_sdf, rim, 1, BLEND_ADD);
-        // Veins from the wing root.
+        // Veins fanning out from the wing root, kept inside the wing.
         float root_x = img.w * view.kx / 2 + side * 10;
-        for (int v = 0; v < 4; v++) {
-            float va = a + side * (-0.5f + v * 0.33f);
-            float ex = wx + side * std::cos(va) * rx * 0.75f, ey = cy - std::sin(va) * ry * 0.6f + v * 6;
-            draw_line(img, root_x, cy + ry * 0.35f * (cy > 200 ? -1 : 1), ex, ey, 1.2f,
-                      rgb_scale(rim, 0.45f), 1, BLEND_ADD);
+        for (int v = 0; v < 5; v++) {
+            float va = a + side * (-0.45f + v * 0.22f);
+            float ex = wx + side * std::cos(va) * rx * 0.9f, ey = cy + std::sin(va * side) * ry * 0.9f;
+            paint_sdf(img, wx - reach, cy - reach, wx + reach, cy + reach,
+                      [=](float x, float y) { return std::max(sd_segment(x, y, root_x, cy, ex, ey, 0.6f), wing(x, y) + 3); },
+                      rgb_scale(rim, 0.35f), 1, BLEND_ADD);
         }
         if (eye) {
             float ex = wx + side * rx * 0.25f, ey = cy - ry * 0.1f;
@@ -158,6 +159,7 @@ void paint_end_card(Image &img, int) {
         return rgb_scale(rgb_hex(0x1A1040), std::exp(-(dx * dx * 3 + dy * dy * 5) * 3));
     }, BLEND_ADD);
     TextStyle big{FONT_SANS_BOLD, 104, 1, 0.02f};
+    big.size = text_fit("TARNFEST 2005", big, W - 90, 104);
     float y = 122;
     glow_text(img, "TARNFEST 2005", W / 2, y, 0.5f, big, rgb_hex(0xFF7A20), 10, 1.2f);
     paint_text(img, "TARNFEST 2005", W / 2, y, 0.5f, big, {1, 1, 1}, 1, BLEND_OVER,
