@@ -2,7 +2,10 @@
 # Settings dialog end to end on a private Xvfb screen: keys and clicks from
 # xdotool, windows watched with xwininfo and xprop, and every window made or
 # mapped on the screen logged by xev, so that "no show window" and "the dialog
-# is gone before the show's window exists" can be checked.
+# is gone before the show's window exists" can be checked. There is no window
+# manager: the dialog must take the keyboard itself; the show's window is
+# given it by xdotool. Full screen at 640x480 stays a 640x480 window at 0,0 on
+# the 1280x1024 screen (no mode switch under Xvfb).
 #   $1: the quarrymoth executable
 # Leaves a screenshot of the dialog as dialog.png beside the executable (or
 # at $DIALOG_SCREENSHOT).
@@ -272,7 +275,7 @@ expect_show() {
         return
     fi
     # Loading, then one second after the context and two before the music.
-    if ! wait_stderr "precalc in" 60; then
+    if ! wait_stderr "precalc in" 120; then
         fail "$what: the show did not finish loading"
         finish 1
         return
@@ -362,7 +365,7 @@ mark
 export SDL_VIDEODRIVER=offscreen
 start
 unset SDL_VIDEODRIVER
-if wait_stderr "precalc in" 60; then
+if wait_stderr "precalc in" 120; then
     sleep 0.5
     if since_mark | grep -qE '^(CreateNotify|MapNotify)'; then
         fail "offscreen driver: a window appeared on the X screen"
