@@ -78,11 +78,14 @@ void varnBokehBlur(const unsigned char *src, unsigned char *dst, float amount, i
                 if (sy < 0 || sy >= h) continue;  // rows outside contribute nothing
                 const unsigned char *s = src + static_cast<size_t>(sy) * w * 4;
                 for (int x = 0; x < w; x++) row[x] = decode_bokeh(s[x * 4 + c], c);
+                // Kernel column by column: taps outside the pentagon are
+                // zero and skipped, the rest run along the whole row.
                 const float *kr = kernel + (k + e + 2) * n;
-                for (int x = 0; x < w; x++) {
-                    const float v = row[x];
-                    if (v == 0) continue;
-                    for (int t = 0; t < n; t++) acc[x + t] += v * kr[t];
+                for (int t = 0; t < n; t++) {
+                    const float kt = kr[t];
+                    if (kt == 0) continue;
+                    float *a = acc + t;
+                    for (int x = 0; x < w; x++) a[x] += row[x] * kt;
                 }
             }
             unsigned char *d = dst + static_cast<size_t>(y) * w * 4;

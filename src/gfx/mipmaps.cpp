@@ -82,8 +82,8 @@ void varnUploadMipmaps(int w, int h, unsigned char *rgba) {
                 for (int y = 0; y < nh; y++) {
                     const float *src = q + static_cast<size_t>(y) * w;
                     float *dst = r + static_cast<size_t>(y) * (w + 16);
-                    for (int x = 0; x < w; x++)
-                        for (int t = 0; t < 16; t++) dst[x + t] += src[x] * k[t];
+                    for (int t = 0; t < 16; t++)
+                        for (int x = 0; x < w; x++) dst[x + t] += src[x] * k[t];
                 }
                 out = r;
                 stride = w + 16;
