@@ -10,8 +10,8 @@
 
 #include "painters.h"
 
-// Draws fn's glow spot at (x, y) and at its wrapped copies, so that spots
-// near an edge continue across it.
+// A glow spot at (x, y) and at its wrapped copies, so that spots near an
+// edge continue across it on the repeating texture.
 static void wrapped_spot(Image &img, float x, float y, float r, Rgb c, float a) {
     float S = img.w * view.kx;
     for (int oy = -1; oy <= 1; oy++)

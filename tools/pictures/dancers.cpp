@@ -11,6 +11,7 @@
 //
 // The show adds these to the frame with clamped edges at 4:3, mirrored now
 // and then, so the dancer glows on black and the picture's border is black.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -171,7 +172,14 @@ static const LoopLook looks[5] = {
 
 static void paint_figure(Image &layer, const Pose &pose, float alpha) {
     std::vector<Capsule> parts = body_of(pose);
-    paint_sdf(layer, 0, 0, W, H, [&](float x, float y) { return body_sdf(parts, x, y); }, {1, 1, 1}, alpha,
+    float x0 = W, y0 = H, x1 = 0, y1 = 0;
+    for (const Capsule &c : parts) {
+        x0 = std::min({x0, c.ax - c.r, c.bx - c.r});
+        y0 = std::min({y0, c.ay - c.r, c.by - c.r});
+        x1 = std::max({x1, c.ax + c.r, c.bx + c.r});
+        y1 = std::max({y1, c.ay + c.r, c.by + c.r});
+    }
+    paint_sdf(layer, x0, y0, x1, y1, [&](float x, float y) { return body_sdf(parts, x, y); }, {1, 1, 1}, alpha,
               BLEND_MAX);
 }
 

@@ -2,6 +2,7 @@
 // a contact sheet of them.
 //
 //   pictures <data-dir>                          paint all pictures into <data-dir>
+//   pictures --timings <data-dir>                the same, with the processor time of each picture
 //   pictures --contact-sheet <data-dir> <file>   labelled thumbnails of <data-dir>
 //
 // Output depends on nothing but this program: the same bytes on every run.
@@ -29,16 +30,28 @@ static const int painting_threads = 2;
 
 static std::atomic<int> next_picture{0};
 static std::atomic<bool> write_failed{false};
+static bool print_timings = false; // --timings: processor time of each picture
+
+// Processor time of the calling thread, so that timings do not count time
+// the thread spent waiting for a core.
+static double thread_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
 
 static void paint_pictures(const std::string *dir) {
     typeset_open();
     for (int i = next_picture++; i < picture_count && !write_failed; i = next_picture++) {
         const PictureSpec &spec = picture_table[i];
+        double start = thread_seconds();
         Image img = image_new(spec.width, spec.height, {0, 0, 0});
         view_set(img, (float)spec.width, (float)spec.height);
         spec.paint(img, spec.variant);
         image_clamp(img);
         if (!jpeg_write(*dir + "/" + spec.name, img, jpeg_quality)) write_failed = true;
+        if (print_timings)
+            std::printf("%-20s %7.1f ms\n", spec.name, (thread_seconds() - start) * 1000);
     }
     typeset_close();
 }
@@ -59,6 +72,10 @@ static int write_all(const std::string &dir) {
 
 int main(int argc, char **argv) {
     if (argc == 2 && argv[1][0] != '-') return write_all(argv[1]);
+    if (argc == 3 && std::strcmp(argv[1], "--timings") == 0) {
+        print_timings = true;
+        return write_all(argv[2]);
+    }
     if (argc == 4 && std::strcmp(argv[1], "--contact-sheet") == 0) {
         typeset_open();
         bool ok = contact_sheet_write(argv[2], argv[3]);
@@ -68,6 +85,7 @@ int main(int argc, char **argv) {
     }
     std::fprintf(stderr,
                  "usage: pictures <data-dir>\n"
+                 "       pictures --timings <data-dir>\n"
                  "       pictures --contact-sheet <data-dir> <file.jpg>\n");
     return 2;
 }

@@ -26,7 +26,7 @@ enum PhotoKind { HALL, DISCO, MEADOW, LASERS, COMPUTERS, STAGE, DESK, BEER_GARDE
 static void person(Image &img, float x, float base, float s, bool arms_up, float lean, Rgb fill,
                    Rgb rim, float rim_a) {
     float hr = 0.115f * s;
-    float head_y = base - s + hr + lean * 0;
+    float head_y = base - s + hr;
     float hx = x + lean * s * 0.1f;
     auto shape = [=](float px, float py) {
         float d = sd_ellipse(px, py, hx, head_y, hr * 0.9f, hr);
@@ -714,12 +714,12 @@ void paint_photo(Image &img, int variant) {
     // (and now and then a shaken exposure), colour cast, grain, vignette.
     image_reframe(big, rng_range(r, -0.07f, 0.07f), rng_range(r, 1.02f, 1.18f), rng_range(r, -12, 12),
                   rng_range(r, -8, 8));
-    Image bloom = big;
-    for (float &v : bloom.px) v = std::max(0.0f, v - 0.7f);
-    image_blur(bloom, 10, false);
-    image_composite(big, bloom, 1.5f, BLEND_ADD);
     img = image_shrink(big, supersample);
     view_set(img, W, H);
+    Image bloom = img;
+    for (float &v : bloom.px) v = std::max(0.0f, v - 0.7f);
+    image_blur(bloom, 5, false);
+    image_composite(img, bloom, 1.5f, BLEND_ADD);
     if (rng_float(r) < 0.2f) {
         Image shaken = img;
         image_blur(shaken, 1.5f, false);

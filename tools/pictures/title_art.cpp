@@ -46,8 +46,19 @@ static void paint_wing(Image &img, float cx, float cy, float rx, float ry, float
             unrotate(x, y, wx, cy, a);
             return sd_ellipse(x, y, wx, cy, rx, ry);
         };
-        // Dusty fill that darkens towards the body.
-        paint_sdf(img, wx - reach, cy - reach, wx + reach, cy + reach, wing, body, 0.9f, BLEND_OVER);
+        // Dusty scales: mottled, darker towards the body, with a pale band
+        // inside the rim.
+        float body_x = img.w * view.kx / 2;
+        paint_field(img, [&](float x, float y, float &a) {
+            float d = wing(x, y);
+            a = 0.92f * clamp01(0.5f - d / view.aa);
+            if (a <= 0) return Rgb{0, 0, 0};
+            float dust = fbm2(x / 9, y / 9, 4, 31);
+            float near_body = clamp01(1 - std::fabs(x - body_x) / (rx * 2.2f));
+            Rgb c = rgb_scale(body, (0.65f + 0.7f * dust) * (1 - 0.45f * near_body));
+            float band = std::exp(-std::pow((d + 9) / 3.5f, 2));
+            return rgb_add(c, rgb_scale(rim, band * 0.35f));
+        }, BLEND_OVER);
         Sdf rim_sdf = [=](float x, float y) { return std::fabs(wing(x, y)) - 1.6f; };
         paint_sdf(img, wx - reach, cy - reach, wx + reach, cy + reach, rim_sdf, rim, 1, BLEND_ADD);
         // Veins fanning out from the wing root, kept inside the wing.

@@ -57,7 +57,7 @@ static unsigned next_char(const char *&p) {
     return c;
 }
 
-static float advance_px(FT_Face face, const char *text, float px_w) {
+static float advance_px(FT_Face face, const char *text) {
     float pen = 0;
     FT_UInt prev = 0;
     for (const char *p = text; *p;) {
@@ -71,7 +71,6 @@ static float advance_px(FT_Face face, const char *text, float px_w) {
         FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING);
         pen += face->glyph->linearHoriAdvance / 65536.0f;
         prev = gi;
-        (void)px_w;
     }
     return pen;
 }
@@ -84,7 +83,7 @@ float text_width(const char *text, const TextStyle &style) {
         next_char(p);
         n++;
     }
-    return (advance_px(face, text, px_w) + style.tracking * px_w * n) * view.kx;
+    return (advance_px(face, text) + style.tracking * px_w * n) * view.kx;
 }
 
 float text_fit(const char *text, TextStyle style, float max_width, float max_size) {
