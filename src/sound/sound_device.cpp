@@ -134,7 +134,7 @@ void varnSoundMix(float *out, int frames) {
         start = sound_device.frames_mixed;
     }
     if (stream)
-        varnStreamMix(stream, out, frames, start);
+        varnStreamMix(stream, out, frames, start, now);
     else
         memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
     {

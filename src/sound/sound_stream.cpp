@@ -130,6 +130,7 @@ void varnStreamSetFrame(SoundStream *s, int64_t frame) {
     s->reader_floor = hold;
     s->origin_frame = hold;
     s->origin_ns = varnSoundNowNs();
+    s->seek_ns = s->origin_ns;
 }
 
 void varnStreamSetTime(SoundStream *s, int ms) { varnStreamSetFrame(s, varnStreamMsToFrame(s, ms)); }
@@ -184,7 +185,7 @@ static void put_frames(SoundStream *s, float **pcm, long n, float *out) {
     }
 }
 
-void varnStreamMix(SoundStream *s, float *out, int frames, int64_t device_start) {
+void varnStreamMix(SoundStream *s, float *out, int frames, int64_t device_start, int64_t now_ns) {
     int seek = 0, paused;
     int64_t target = 0;
     unsigned serial;
@@ -194,6 +195,12 @@ void varnStreamMix(SoundStream *s, float *out, int frames, int64_t device_start)
             seek = 1;
             target = s->seek_target;
             s->seek_pending = 0;
+            // This mix is heard `latency` frames from now; the clock will have
+            // run on from the request by then.
+            if (sound_device.output == SOUND_OUTPUT_DEVICE && !s->paused) {
+                int64_t waited = now_ns > s->seek_ns ? now_ns - s->seek_ns : 0;
+                target += sound_device.latency_frames + waited * s->rate / 1000000000;
+            }
         }
         serial = s->seek_serial;
         paused = s->paused;

@@ -10,8 +10,11 @@
 //   - the image is not copied: it must outlive the stream;
 //   - positions are in frames of the file's rate, which is the device's rate
 //     (files at another rate, or with more than two channels, are refused);
-//   - a seek takes effect at the next mix, sample-accurately; the clock
-//     reports the requested position from the moment it is asked for;
+//   - a seek takes effect at the next mix, sample-accurately: the clock
+//     reports the requested frame at once and runs on from there in real
+//     time, and the audio resumes at the frame the clock will show when that
+//     mix is heard (the requested frame plus the time from the request until
+//     then); with manual output, at the requested frame itself;
 //   - a position below 0 plays from 0; one at or past the end ends the stream
 //     (a looping stream then plays again from 0);
 //   - a looping stream restarts at 0 with no notification; a non-looping one
@@ -73,6 +76,7 @@ struct SoundStream {
     int64_t seek_target;
     unsigned seek_serial;  // incremented by every seek request
     int64_t hold_frame;    // what the clock reports until the request is heard
+    int64_t seek_ns;       // when the latest request was made
     SoundSegment segments[SOUND_SEGMENTS];
     int64_t segment_count;  // segments written so far; the ring keeps the last ones
     int end_reached;
@@ -114,7 +118,7 @@ int varnStreamGetError(SoundStream *stream);
 int64_t varnStreamMsToFrame(const SoundStream *stream, int ms);
 
 // The mix of one device buffer, from device frame `device_start` on (called
-// by varnSoundMix).
-void varnStreamMix(SoundStream *stream, float *out, int frames, int64_t device_start);
+// by varnSoundMix at monotonic time `now_ns`).
+void varnStreamMix(SoundStream *stream, float *out, int frames, int64_t device_start, int64_t now_ns);
 // Calls the end callback if the end was reached and not yet reported.
 void varnStreamNotifyEnd(SoundStream *stream);

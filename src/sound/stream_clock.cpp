@@ -32,14 +32,14 @@ int64_t varnStreamGetFrame(SoundStream *s) {
         }
     }
     const SoundSegment *seg = found >= 0 ? &s->segments[found % SOUND_SEGMENTS] : nullptr;
-    // Until the answer to the latest seek (or the start) is heard, report the
-    // request, running on in real time from the moment it was made: a seek
-    // reads back at once, and a key repeated before the new audio arrives
-    // moves on from there. Once heard, the floor holds the clock until the
-    // audio catches up.
+    // Until the start is heard, report 0. Until the answer to the latest seek
+    // is heard, report the request, running on in real time from the moment
+    // it was made (the mix starts the new audio where that will be): a seek
+    // reads back at once, and a seek key repeated before the new audio
+    // arrives moves on from where the first one went.
     if (!seg || seg->seek_serial != s->seek_serial) {
         int64_t pos = s->hold_frame;
-        if (sound_device.output == SOUND_OUTPUT_DEVICE && !s->paused)
+        if (sound_device.output == SOUND_OUTPUT_DEVICE && !s->paused && s->seek_serial != 0)
             pos = s->origin_frame + (now - s->origin_ns) * sound_device.rate / 1000000000;
         if (pos > s->total_frames) pos = s->total_frames;
         if (pos < s->reader_floor) pos = s->reader_floor;

@@ -8,8 +8,8 @@
 //
 // Guarantees, for reads on the main thread:
 //   - after a seek the position reads the requested frame at once and runs
-//     on from there in real time; if that gets ahead of the new audio once it
-//     is heard, the position waits for the audio;
+//     on from there in real time until the new audio, which the mix starts
+//     where the clock will be by then, is heard;
 //   - while playing it never goes backwards (except where a loop restarts at
 //     0) and never gets ahead of the real time elapsed since the last seek,
 //     start or resume (with a device; manual output reads what was mixed);

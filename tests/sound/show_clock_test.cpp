@@ -110,10 +110,16 @@ TEST_F(ShowClock, SeekLandsOnTheRequestedMillisecondThenRunsOn) {
     Clock::time_point seek = Clock::now();
     expect_reads(1234);
     EXPECT_NEAR(varnGetTime(), varnMsToPatterns(1234, 138.0f), varnMsToPatterns(2, 138.0f));
-    sleep_ms(250);
-    int ms = varnStreamGetTime(music_stream);
-    EXPECT_LE(ms, 1234 + ms_since(seek) + 2);
-    EXPECT_GE(ms, 1234 + ms_since(seek) - lag_ms);
+    // Across the moment the new audio is heard: on, never back, never ahead.
+    int last = 1234;
+    while (ms_since(seek) < 250) {
+        int ms = varnStreamGetTime(music_stream);
+        ASSERT_GE(ms, last);
+        ASSERT_LE(ms, 1234 + ms_since(seek) + 2);
+        last = ms;
+        sleep_ms(2);
+    }
+    EXPECT_GE(last, 1234 + ms_since(seek) - lag_ms);
     // Backwards, and below zero (Page Up in the first pattern): from 0.
     varnSeekMs(100);
     expect_reads(100);
@@ -133,7 +139,7 @@ TEST_F(ShowClock, PauseHoldsTheTimeAndPutsTheStreamBackOnEveryRead) {
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(varnGetTime(), held);
         expect_reads(held_ms);
-        sleep_ms(40);
+        sleep_ms(100);
         EXPECT_GT(varnStreamGetTime(music_stream), held_ms) << "the stream itself keeps playing";
     }
     // A seek while paused lasts until the next read only.
