@@ -193,9 +193,10 @@ void paint_dancer(Image &img, int variant) {
     view_set(big, W, H);
     // Floor light: a pool under the feet.
     glow_spot(big, W / 2, 236, 120, rgb_scale(rgb_hex(look.glow), 0.55f), 1, BLEND_ADD);
-    // Motion ghosts of the two previous moments of the loop.
+    // Motion ghosts of the two previous moments of the smooth loops (the
+    // two-frame loops snap between poses, the sway is played both ways).
     Image ghost = image_new(big.w, big.h, {0, 0, 0});
-    if (loop != 3) {
+    if (look.frames > 4) {
         float step = 1.0f / (look.frames * 2);
         paint_figure(ghost, pose_at(loop, phase - 2 * step), 0.25f);
         paint_figure(ghost, pose_at(loop, phase - step), 0.45f);

@@ -21,8 +21,11 @@ bool jpeg_write(const std::string &path, const Image &img, int quality) {
     cinfo.image_height = img.h;
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo); // baseline, sequential, 4:2:0 chroma
+    jpeg_set_defaults(&cinfo); // baseline, sequential
     jpeg_set_quality(&cinfo, quality, TRUE);
+    // Full-resolution chroma (4:4:4): the pixel art, lettering and laser
+    // lines keep their colour edges.
+    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
     cinfo.dct_method = JDCT_ISLOW; // the exact integer transform on every machine
     cinfo.optimize_coding = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
