@@ -8,9 +8,9 @@
 #include "typeset.h"
 
 // Cell layout in pixels: a thumbnail box with a two-line label under it.
-static const int columns = 10;
-static const int cell_w = 180, cell_h = 168;
-static const int thumb_w = 168, thumb_h = 126;
+static const int columns = 12;
+static const int cell_w = 160, cell_h = 152;
+static const int thumb_w = 150, thumb_h = 112;
 static const int header_h = 56;
 
 bool contact_sheet_write(const std::string &data_dir, const std::string &path) {

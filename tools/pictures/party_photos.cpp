@@ -187,7 +187,10 @@ static void scene_hall(Image &img, Rng &r, int variant) {
     projection_screen(img, sx - sw / 2, sy, sx + sw / 2, sy + sh, content, seed, 1.0f);
     if (rng_float(r) < 0.6f) {
         TextStyle st{FONT_SANS_BOLD, sh * 0.16f, 1, 0.05f};
-        paint_text(img, rng_float(r) < 0.5f ? "TARNFEST" : "DEMO COMPO", sx, sy + sh * 0.9f, 0.5f, st,
+        static const char *const captions[4] = {"TARNFEST", "DEMO COMPO", "MUSIC COMPO", "PRIZEGIVING"};
+        const char *caption = captions[rng_int(r, 4)];
+        st.size = text_fit(caption, st, sw * 0.85f, st.size);
+        paint_text(img, caption, sx, sy + sh * 0.9f, 0.5f, st,
                    {1, 1, 1}, 0.85f, BLEND_OVER);
     }
     // Side spots.
@@ -400,8 +403,10 @@ static void scene_stage(Image &img, Rng &r, int) {
     // Backdrop banner.
     fill_box(img, 40, 30, W - 40, 100, rgb_scale(wash, 0.25f), 1, BLEND_OVER);
     TextStyle st{FONT_SANS_BOLD, 44, 1, 0.08f};
-    st.size = text_fit("TARNFEST", st, W - 110, 44);
-    paint_text(img, "TARNFEST", W / 2, 82, 0.5f, st, rgb_mix(wash, {1, 1, 1}, 0.6f), 0.9f, BLEND_OVER);
+    static const char *const banners[4] = {"TARNFEST", "LIVE ACTS", "RAVE ON", "TARNFEST 2005"};
+    const char *banner = banners[rng_int(r, 4)];
+    st.size = text_fit(banner, st, W - 110, 44);
+    paint_text(img, banner, W / 2, 82, 0.5f, st, rgb_mix(wash, {1, 1, 1}, 0.6f), 0.9f, BLEND_OVER);
     // Truss with lamps.
     draw_line(img, 0, 14, W, 14, 5, rgb_hex(0x303038), 1, BLEND_OVER);
     for (int i = 0; i < 8; i++) {
@@ -493,7 +498,14 @@ static void scene_beer_garden(Image &img, Rng &r, int) {
     fill_box(img, bx + 10, by + 20, bx + 110, by + 45, rgb_hex(0xFFB050), 1, BLEND_OVER);
     glow_spot(img, bx + 60, by + 32, 110, rgb_hex(0xFF9030), 0.45f, BLEND_ADD);
     TextStyle st{FONT_SANS_BOLD, 14, 1, 0.1f};
-    paint_text(img, "BEER", bx + 60, by + 14, 0.5f, st, rgb_hex(0xFFE0A0), 1, BLEND_OVER);
+    static const char *const signs[4] = {"BEER", "BAR", "VODKA", "TEQUILA"};
+    paint_text(img, signs[rng_int(r, 4)], bx + 60, by + 14, 0.5f, st, rgb_hex(0xFFE0A0), 1, BLEND_OVER);
+    if (rng_float(r) < 0.5f) {
+        // The moon over the garden.
+        float mx = rng_range(r, 30, W - 30), my = rng_range(r, 20, 50);
+        glow_spot(img, mx, my, 40, rgb_hex(0x8090B0), 0.3f, BLEND_ADD);
+        fill_circle(img, mx, my, 9, rgb_hex(0xF0F0E0), 1, BLEND_OVER);
+    }
     // Strings of bulbs hanging between poles.
     Image bulbs = image_new(img.w, img.h, {0, 0, 0});
     for (int s = 0; s < 3; s++) {
@@ -642,7 +654,8 @@ static void scene_grill(Image &img, Rng &r, int) {
         fill_box(img, sx - 120 + i * 30, 40, sx - 90 + i * 30, 62, i % 2 ? awning : rgb_hex(0xE8E0D0), 1, BLEND_OVER);
     fill_box(img, sx - 110, 62, sx + 110, 150, rgb_hex(0x1A120C), 1, BLEND_OVER);
     TextStyle st{FONT_SANS_BOLD, 20, 1, 0.05f};
-    paint_text(img, rng_float(r) < 0.5f ? "BRATWURST" : "BARBEQUE", sx, 92, 0.5f, st, rgb_hex(0xFFE0A0), 1, BLEND_OVER);
+    static const char *const menu[4] = {"BRATWURST", "BARBEQUE", "POMMES", "CURRYWURST"};
+    paint_text(img, menu[rng_int(r, 4)], sx, 92, 0.5f, st, rgb_hex(0xFFE0A0), 1, BLEND_OVER);
     glow_spot(img, sx, 100, 150, rgb_hex(0xFF7020), 0.35f, BLEND_ADD);
     // The grill: glowing coals, sausages, smoke.
     float gy = 168;
