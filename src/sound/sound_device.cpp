@@ -32,10 +32,14 @@ static void reset_mix_record() {
     std::lock_guard<std::mutex> hold(sound_device.lock);
     sound_device.stream = nullptr;
     sound_device.frames_mixed = 0;
-    sound_device.mix_start = 0;
-    sound_device.mix_frames = 0;
-    sound_device.mix_time_ns = 0;
-    sound_device.mixes = 0;
+    SoundMixRecord &mix = sound_device.mix;
+    mix.output = sound_device.output;
+    mix.rate = sound_device.rate;
+    mix.latency_frames = sound_device.latency_frames;
+    mix.mixes = 0;
+    mix.mix_start = 0;
+    mix.mix_frames = 0;
+    mix.mix_time_ns = 0;
 }
 
 int varnSoundInit(int rate, int output) {
@@ -47,7 +51,6 @@ int varnSoundInit(int rate, int output) {
         sound_error = SOUND_ERR_INVALID_PARAM;
         return 0;
     }
-    reset_mix_record();
     sound_device.output = output;
     sound_device.rate = rate;
     sound_device.id = 0;
@@ -55,6 +58,7 @@ int varnSoundInit(int rate, int output) {
         // Nothing is queued ahead: what was mixed is what counts as heard.
         sound_device.buffer_frames = 0;
         sound_device.latency_frames = 0;
+        reset_mix_record();
         sound_device.initialised = 1;
         sound_error = SOUND_OK;
         return 1;
@@ -81,6 +85,7 @@ int varnSoundInit(int rate, int output) {
     sound_device.buffer_frames = have.samples;
     // While a mix runs, the buffer filled by the previous one is being played.
     sound_device.latency_frames = have.samples;
+    reset_mix_record();  // the device starts paused: nothing mixed yet
     sound_device.initialised = 1;
     sound_error = SOUND_OK;
     SDL_PauseAudioDevice(id, 0);
@@ -139,11 +144,11 @@ void varnSoundMix(float *out, int frames) {
         memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
     {
         std::lock_guard<std::mutex> hold(sound_device.lock);
-        sound_device.mix_start = start;
-        sound_device.mix_frames = frames;
-        sound_device.mix_time_ns = now;
+        sound_device.mix.mix_start = start;
+        sound_device.mix.mix_frames = frames;
+        sound_device.mix.mix_time_ns = now;
+        sound_device.mix.mixes++;
         sound_device.frames_mixed = start + frames;
-        sound_device.mixes++;
     }
     if (stream) varnStreamNotifyEnd(stream);
 }

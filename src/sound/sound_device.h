@@ -46,6 +46,18 @@ enum SoundOutput {
 
 struct SoundStream;
 
+// What the mixes leave for the clock: where the latest one began, how long it
+// was and when it ran, with the device's rate and latency.
+struct SoundMixRecord {
+    int output;
+    int rate;
+    int latency_frames;  // frames written but not heard yet when a mix starts
+    int64_t mixes;       // mixes so far
+    int64_t mix_start;   // device frame where the latest mix began
+    int mix_frames;      // frames of the latest mix
+    int64_t mix_time_ns; // monotonic time at which the latest mix began
+};
+
 struct SoundDevice {
     int initialised;
     int output;
@@ -55,12 +67,9 @@ struct SoundDevice {
     int latency_frames;  // frames written but not heard yet when a mix starts
 
     std::mutex lock;
-    SoundStream *stream;     // attached stream or null
-    int64_t frames_mixed;    // device frames produced since varnSoundInit
-    int64_t mix_start;       // device frame where the latest mix began
-    int mix_frames;          // frames of the latest mix
-    int64_t mix_time_ns;     // monotonic time at which the latest mix began
-    int64_t mixes;           // mixes since varnSoundInit
+    SoundStream *stream;   // attached stream or null
+    int64_t frames_mixed;  // device frames produced since varnSoundInit
+    SoundMixRecord mix;
 };
 
 extern SoundDevice sound_device;

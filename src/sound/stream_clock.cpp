@@ -4,23 +4,21 @@
 #include "sound/sound_device.h"
 #include "sound/sound_stream.h"
 
-// The device frame being heard now, or -1 before anything was mixed.
-static int64_t heard_device_frame(int64_t now) {
-    const SoundDevice &d = sound_device;
-    if (d.mixes == 0) return -1;
-    int64_t end = d.mix_start + d.mix_frames;
-    if (d.output == SOUND_OUTPUT_MANUAL) return end;
-    int64_t heard_end = end - d.latency_frames;
-    int64_t elapsed = (now - d.mix_time_ns) * d.rate / 1000000000;
+// The device frame being heard at `now`, or -1 before anything was mixed.
+static int64_t heard_device_frame(const SoundMixRecord *m, int64_t now) {
+    if (m->mixes == 0) return -1;
+    int64_t end = m->mix_start + m->mix_frames;
+    if (m->output == SOUND_OUTPUT_MANUAL) return end;
+    int64_t heard_end = end - m->latency_frames;
+    int64_t elapsed = (now - m->mix_time_ns) * m->rate / 1000000000;
     if (elapsed < 0) elapsed = 0;
-    int64_t heard = heard_end - d.mix_frames + elapsed;
+    int64_t heard = heard_end - m->mix_frames + elapsed;
     return heard < heard_end ? heard : heard_end;
 }
 
-int64_t varnStreamGetFrame(SoundStream *s) {
-    std::lock_guard<std::mutex> hold(sound_device.lock);
-    int64_t now = varnSoundNowNs();
-    int64_t heard = heard_device_frame(now);
+int64_t varnStreamPositionAt(SoundStream *s, const SoundMixRecord *m, int64_t now) {
+    int64_t heard = heard_device_frame(m, now);
+    int realtime = m->output == SOUND_OUTPUT_DEVICE;
 
     // Newest segment that has begun to be heard.
     int64_t found = -1;
@@ -39,8 +37,8 @@ int64_t varnStreamGetFrame(SoundStream *s) {
     // arrives moves on from where the first one went.
     if (!seg || seg->seek_serial != s->seek_serial) {
         int64_t pos = s->hold_frame;
-        if (sound_device.output == SOUND_OUTPUT_DEVICE && !s->paused && s->seek_serial != 0)
-            pos = s->origin_frame + (now - s->origin_ns) * sound_device.rate / 1000000000;
+        if (realtime && !s->paused && s->seek_serial != 0)
+            pos = s->origin_frame + (now - s->origin_ns) * m->rate / 1000000000;
         if (pos > s->total_frames) pos = s->total_frames;
         if (pos < s->reader_floor) pos = s->reader_floor;
         s->reader_segment = -1;
@@ -53,21 +51,30 @@ int64_t varnStreamGetFrame(SoundStream *s) {
             // A loop restart: the position goes back to 0 on purpose.
             s->reader_floor = 0;
             s->origin_frame = seg->stream_start;
-            s->origin_ns = now - (heard - seg->device_start) * 1000000000 / sound_device.rate;
+            s->origin_ns = now - (heard - seg->device_start) * 1000000000 / m->rate;
         }
         s->reader_segment = found;
     }
+    // Never backwards: a mix that starts its audio a little behind where the
+    // clock already was is waited for.
     if (pos < s->reader_floor) pos = s->reader_floor;
-    if (sound_device.output == SOUND_OUTPUT_DEVICE) {
-        // The device may run a little fast (the dummy driver does): never
-        // report more than the real time elapsed since the origin.
-        int64_t bound = s->origin_frame + (now - s->origin_ns) * sound_device.rate / 1000000000;
+    if (realtime) {
+        // A device that takes its buffers faster than real time (in bursts,
+        // or a clock running fast, as the dummy driver's does) would pull the
+        // clock ahead: never report more than the real time elapsed since the
+        // origin.
+        int64_t bound = s->origin_frame + (now - s->origin_ns) * m->rate / 1000000000;
         if (pos > bound) pos = bound > s->reader_floor ? bound : s->reader_floor;
     }
     if (pos > s->total_frames) pos = s->total_frames;
     if (pos < 0) pos = 0;
     s->reader_floor = pos;
     return pos;
+}
+
+int64_t varnStreamGetFrame(SoundStream *s) {
+    std::lock_guard<std::mutex> hold(sound_device.lock);
+    return varnStreamPositionAt(s, &sound_device.mix, varnSoundNowNs());
 }
 
 int varnStreamGetTime(SoundStream *s) {

@@ -19,9 +19,13 @@
 #include <cstdint>
 
 struct SoundStream;
+struct SoundMixRecord;
 
 // Position in frames.
 int64_t varnStreamGetFrame(SoundStream *stream);
+// The same from a given mix record at monotonic time `now_ns` (the caller
+// holds sound_device.lock when the record and stream are live ones).
+int64_t varnStreamPositionAt(SoundStream *stream, const SoundMixRecord *mix, int64_t now_ns);
 // Position in milliseconds, truncated.
 int varnStreamGetTime(SoundStream *stream);
 // The position most recently reported, or asked for by a seek since: what
