@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
@@ -184,12 +185,22 @@ unsigned char grey_at(const Decoded &d, int x, int y) {
 
 } // namespace
 
-TEST(DataPictures, TheTableNames118DistinctFiles) {
+TEST(DataPictures, TheDataFolderHoldsExactlyTheLoadersPictures) {
     std::vector<Expected> e = expected_pictures();
-    std::set<std::string> names;
-    for (const Expected &p : e) names.insert(p.name);
-    EXPECT_EQ(e.size(), 118u);
-    EXPECT_EQ(names.size(), 118u);
+    std::set<std::string> expected;
+    for (const Expected &p : e) expected.insert(p.name);
+    ASSERT_EQ(e.size(), 118u);
+    ASSERT_EQ(expected.size(), 118u);
+    // A misspelt name would leave a missing file and a stray one.
+    std::set<std::string> found;
+    DIR *dir = opendir(QUARRYMOTH_DATA_DIR);
+    ASSERT_NE(dir, nullptr);
+    while (dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0) found.insert(name);
+    }
+    closedir(dir);
+    EXPECT_EQ(found, expected);
 }
 
 TEST(DataPictures, EveryFileIsABaselineColourJpegOfItsSize) {
@@ -312,5 +323,27 @@ TEST(DataPictures, TwoGeneratorRunsWriteIdenticalBytes) {
         EXPECT_TRUE(a == read_bytes(data_path(p.name))) << "data/ differs from a fresh run";
     }
     std::string cleanup = std::string("rm -rf '") + first + "' '" + second + "'";
+    EXPECT_EQ(std::system(cleanup.c_str()), 0);
+}
+
+TEST(DataPictures, ContactSheetShowsTheDataFolderAndRefusesAnIncompleteOne) {
+    const std::string generator = std::string(QUARRYMOTH_BINARY_DIR) + "/picture_generator";
+    char dir[] = "/tmp/pictures-sheet-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string sheet = std::string(dir) + "/sheet.jpg";
+    std::string cmd = "'" + generator + "' --contact-sheet '" + QUARRYMOTH_DATA_DIR + "' '" + sheet + "' > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Decoded d = decode(sheet);
+    ASSERT_TRUE(d.ok);
+    EXPECT_GT(d.width, 1000);
+    EXPECT_GT(d.height, 1000);
+    // A data folder without one of the pictures gives no sheet.
+    std::string partial = std::string(dir) + "/data";
+    std::string copy = "cp -r '" + std::string(QUARRYMOTH_DATA_DIR) + "' '" + partial + "' && rm '" + partial +
+                       "/j_036.jpg'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    cmd = "'" + generator + "' --contact-sheet '" + partial + "' '" + dir + "/partial.jpg' > /dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    std::string cleanup = std::string("rm -rf '") + dir + "'";
     EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
