@@ -29,16 +29,16 @@ bool contact_sheet_write(const std::string &data_dir, const std::string &path) {
     TextStyle name_style{FONT_SANS_BOLD, 12, 1, 0};
     TextStyle size_style{FONT_SANS, 11, 1, 0};
     for (int i = 0; i < picture_count; i++) {
-        const PictureSpec &spec = picture_table[i];
+        const PictureEntry &entry = picture_table[i];
         Image pic;
-        if (!jpeg_read(data_dir + "/" + spec.name, pic)) {
-            std::fprintf(stderr, "contact sheet: cannot read %s/%s\n", data_dir.c_str(), spec.name);
+        if (!jpeg_read(data_dir + "/" + entry.name, pic)) {
+            std::fprintf(stderr, "contact sheet: cannot read %s/%s\n", data_dir.c_str(), entry.name);
             return false;
         }
-        int w = thumb_w, h = (int)(thumb_w / spec.shown_aspect + 0.5f);
+        int w = thumb_w, h = (int)(thumb_w / entry.shown_aspect + 0.5f);
         if (h > thumb_h) {
             h = thumb_h;
-            w = (int)(thumb_h * spec.shown_aspect + 0.5f);
+            w = (int)(thumb_h * entry.shown_aspect + 0.5f);
         }
         Image thumb = image_resize(pic, w, h);
         int cx = 6 + (i % columns) * cell_w + cell_w / 2;
@@ -50,9 +50,9 @@ bool contact_sheet_write(const std::string &data_dir, const std::string &path) {
                 image_set(sheet, x0 + x, y0 + y, frame ? rgb_hex(0x50545C) : image_get(thumb, x, y));
             }
         float label_y = top + thumb_h + 17;
-        paint_text(sheet, spec.name, (float)cx, label_y, 0.5f, name_style, rgb_hex(0xF0F0F0), 1,
+        paint_text(sheet, entry.name, (float)cx, label_y, 0.5f, name_style, rgb_hex(0xF0F0F0), 1,
                    BLEND_OVER);
-        std::snprintf(line, sizeof line, "%d \xC3\x97 %d", spec.width, spec.height);
+        std::snprintf(line, sizeof line, "%d \xC3\x97 %d", entry.width, entry.height);
         paint_text(sheet, line, (float)cx, label_y + 15, 0.5f, size_style, rgb_hex(0x9098A4), 1,
                    BLEND_OVER);
     }

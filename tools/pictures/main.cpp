@@ -43,15 +43,15 @@ static double thread_seconds() {
 static void paint_pictures(const std::string *dir) {
     typeset_open();
     for (int i = next_picture++; i < picture_count && !write_failed; i = next_picture++) {
-        const PictureSpec &spec = picture_table[i];
+        const PictureEntry &entry = picture_table[i];
         double start = thread_seconds();
-        Image img = image_new(spec.width, spec.height, {0, 0, 0});
-        view_set(img, (float)spec.width, (float)spec.height);
-        spec.paint(img, spec.variant);
+        Image img = image_new(entry.width, entry.height, {0, 0, 0});
+        view_set(img, (float)entry.width, (float)entry.height);
+        entry.paint(img, entry.variant);
         image_clamp(img);
-        if (!jpeg_write(*dir + "/" + spec.name, img, jpeg_quality)) write_failed = true;
+        if (!jpeg_write(*dir + "/" + entry.name, img, jpeg_quality)) write_failed = true;
         if (print_timings)
-            std::printf("%-20s %7.1f ms\n", spec.name, (thread_seconds() - start) * 1000);
+            std::printf("%-20s %7.1f ms\n", entry.name, (thread_seconds() - start) * 1000);
     }
     typeset_close();
 }

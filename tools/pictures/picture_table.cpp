@@ -1,6 +1,6 @@
 #include "picture_table.h"
 
-const PictureSpec picture_table[] = {
+const PictureEntry picture_table[] = {
     // loading screen, added over black
     {"loaderscreen.jpg", 512, 512, paint_loader_screen, 0, 4.0f / 3},
     // credit portraits, stretched wide

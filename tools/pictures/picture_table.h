@@ -12,7 +12,7 @@
 
 #include "painters.h"
 
-struct PictureSpec {
+struct PictureEntry {
     const char *name; // file name inside data/
     int width, height;
     Painter paint;
@@ -20,5 +20,5 @@ struct PictureSpec {
     float shown_aspect;
 };
 
-extern const PictureSpec picture_table[];
+extern const PictureEntry picture_table[];
 extern const int picture_count;
