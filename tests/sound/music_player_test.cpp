@@ -1,10 +1,12 @@
 // The soundtrack player: error texts, and the fatal endings for soundtracks
 // that are missing or cannot be played (exit code 0, a message that says why).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/fatal.h"
 #include "app/shell.h"
 #include "sound/music_player.h"
 #include "sound/sound_test_env.h"
@@ -86,4 +88,17 @@ TEST_F(BadSoundtrack, OggButNotVorbis) {
                                        0,   0,   0,   0,   0, 0,    1, 5, 'h', 'e', 'l', 'l', 'o'};
     write(page);
     EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(0), "bad.ogg: ");
+}
+
+// Any fatal error while the music plays (a GL error at the end of a frame,
+// say) ends the process with the audio thread still running: cleanly.
+TEST_F(BadSoundtrack, FatalWhilePlayingEndsCleanly) {
+    write(fixture_encode_ogg(fixture_tone(440, 2.0, 0.5f), 2, 44100, 0.1f));
+    EXPECT_EXIT(
+        {
+            varnMusicOpen(path.c_str(), 138.0f, 0);
+            SDL_Delay(200);
+            varnFatal("GL_INVALID_OPERATION");
+        },
+        ::testing::ExitedWithCode(0), "GL_INVALID_OPERATION");
 }
