@@ -371,6 +371,11 @@ static void scene_computers(Image &img, Rng &r, int) {
         }
     }
     Rgb screen_colours[5] = {rgb_hex(0x4080FF), rgb_hex(0xE0E8FF), rgb_hex(0x40FF80), rgb_hex(0xFF60C0), rgb_hex(0x60C0FF)};
+    // The floor, lighter towards the far end of the hall.
+    paint_field(img, [&](float, float y, float &a) {
+        a = smoothstep(vy - 2, vy + 2, y);
+        return rgb_mix(rgb_hex(0x262830), rgb_hex(0x0C0C10), clamp01((y - vy) / (H - vy)));
+    }, BLEND_OVER);
     // Tables, far to near.
     for (int i = 9; i >= 0; i--) {
         float z = 0.8f + i * 0.55f;
@@ -379,6 +384,9 @@ static void scene_computers(Image &img, Rng &r, int) {
             float x0 = vx + (off - 55) / z * 1.6f, x1 = vx + (off + 55) / z * 1.6f;
             float y = vy + 110 / z;
             std::vector<float> top = {x0, y, x1, y, x1 + 6 / z, y + 12 / z, x0 - 6 / z, y + 12 / z};
+            // The table's front cloth down to the floor, then its top.
+            fill_box(img, x0 - 6 / z, y + 12 / z, x1 + 6 / z, y + 48 / z, rgb_hex(0x1A1C24), 1, BLEND_OVER);
+            draw_line(img, x0 - 6 / z, y + 12.5f / z, x1 + 6 / z, y + 12.5f / z, 1.2f / z + 0.3f, rgb_hex(0x8A8078), 0.8f, BLEND_OVER);
             fill_polygon(img, top, rgb_hex(0x5A5048), 1, BLEND_OVER);
             for (int m = 0; m < 3; m++) {
                 float mx = x0 + (m + 0.5f) * (x1 - x0) / 3;
