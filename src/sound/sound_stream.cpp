@@ -102,11 +102,10 @@ int varnStreamPlay(SoundStream *s, int paused) {
 
 void varnStreamSetPaused(SoundStream *s, int paused) {
     // The clock's real-time bound restarts where playback resumes.
-    int64_t now = s->reader_floor;
-    if (!paused) now = varnStreamGetFrame(s);
+    int64_t resume_at = paused ? s->reader_floor : varnStreamGetFrame(s);
     std::lock_guard<std::mutex> hold(sound_device.lock);
     if (s->paused && !paused) {
-        s->origin_frame = now;
+        s->origin_frame = resume_at;
         s->origin_ns = varnSoundNowNs();
     }
     s->paused = paused != 0;
