@@ -1,7 +1,9 @@
 // The show window's event handler: quitting and the clock keys.
 //
 // Closing the window posts a quit (unless the first window is being replaced
-// by the multisample one); Escape increments the quit counter. Keys act on
+// by the multisample one); Escape increments the quit counter. Pause (or
+// Space) toggles the pause; Page Up / Page Down (or the Left / Right arrows)
+// seek one pattern back / forward; Home seeks to the start. Keys act on
 // key-down, so the keyboard's auto-repeat repeats them.
 #pragma once
 
