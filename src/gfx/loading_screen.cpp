@@ -56,31 +56,11 @@ int varnLoadingStep() {
     return 1;
 }
 
-// Blend functions of a full-screen layer, first match.
-struct LayerBlend {
-    int flag;
-    GLenum src, dst;
-};
-static const LayerBlend layer_blends[] = {
-    {RF_ADD, GL_ONE, GL_ONE},
-    {RF_INV_MULTIPLY, GL_ZERO, GL_ONE_MINUS_SRC_COLOR},
-    {RF_MULTIPLY, GL_ZERO, GL_SRC_COLOR},
-    {RF_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},  // no alpha test for a layer
-    {RF_SCREEN, GL_ONE, GL_ONE_MINUS_SRC_COLOR},
-};
-
 void varnDrawFullscreen(const Texture *tex, float level, int flags) {
     varnPushState();
 
-    glDisable(GL_BLEND);
     glDepthFunc(GL_LESS);
-    for (const LayerBlend &b : layer_blends) {
-        if (!(flags & b.flag)) continue;
-        glEnable(GL_BLEND);
-        glBlendFunc(b.src, b.dst);
-        glDepthFunc(GL_LEQUAL);
-        break;
-    }
+    varnSetBlendByFlags(flags);  // no alpha test for a full-screen layer
 
     varnOrtho(flags);
     varnBindTexture(tex, flags);

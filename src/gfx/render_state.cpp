@@ -158,6 +158,18 @@ void varnPopState() {
     glPopMatrix();
 }
 
+int varnSetBlendByFlags(int flags) {
+    for (const BlendChoice &b : blend_choices) {
+        if (!(flags & b.flag)) continue;
+        glEnable(GL_BLEND);
+        glBlendFunc(b.src, b.dst);
+        glDepthFunc(GL_LEQUAL);
+        return b.flag;
+    }
+    glDisable(GL_BLEND);
+    return 0;
+}
+
 void varnSetRenderFlags(int flags) {
     flags &= RF_SELECTOR_MASK;
 
@@ -177,17 +189,9 @@ void varnSetRenderFlags(int flags) {
     }
     glDepthFunc(GL_LESS);
 
-    glDisable(GL_BLEND);
-    for (const BlendChoice &b : blend_choices) {
-        if (!(flags & b.flag)) continue;
-        glEnable(GL_BLEND);
-        glBlendFunc(b.src, b.dst);
-        glDepthFunc(GL_LEQUAL);
-        if (b.flag == RF_ALPHA) {
-            glEnable(GL_ALPHA_TEST);
-            glAlphaFunc(GL_GREATER, 0);
-        }
-        break;
+    if (varnSetBlendByFlags(flags) == RF_ALPHA) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0);
     }
 
     glShadeModel(flags & RF_FLAT ? GL_FLAT : GL_SMOOTH);

@@ -82,6 +82,11 @@ void varnPopState();
 
 // The selector: culling, depth, blending (first match), shading, stencil.
 void varnSetRenderFlags(int flags);
+// The blending part of the selector: the first of RF_ADD, RF_INV_MULTIPLY,
+// RF_MULTIPLY, RF_ALPHA, RF_SCREEN in flags turns blending on with its
+// function and sets the depth function to LEQUAL; none turns blending off
+// (the depth function is left alone). Returns the flag that matched, or 0.
+int varnSetBlendByFlags(int flags);
 // State for a full-screen 2D layer: only the blend choice of the flags
 // survives; planes -1 / 1; ends with varnOrtho(flags).
 void varnBegin2D(int flags);
