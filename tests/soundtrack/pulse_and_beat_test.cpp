@@ -1,0 +1,110 @@
+// The music as the show hears it: low-band onsets on the beat grid, and the
+// pulse cloud's music energy pulsing with the kick where the cloud is shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "shared_render.h"
+#include "soundtrack_timing.h"
+
+namespace {
+
+struct KickRun {
+  double from, to, step;  // beats
+};
+
+// Where the arrangement promises a kick, read off the show's timeline.
+constexpr KickRun KICK_RUNS[] = {
+    {0, 30, 1},     {32, 60, 1},       // intro; gaps under the card fade-outs
+    {64, 92, 1},                       // first drop
+    {96, 160, 1},                      // main groove
+    {168, 224, 2},                     // breakdown: every second beat
+    {224, 228, 1},  {228, 230, 0.5},   // ... speeding up into 14.5
+    {230, 232, 0.25},
+    {232, 324, 1},                     // second groove, up to the roll
+    {328, 356, 1},                     // pulse cloud build-up
+    {360, 584, 1},                     // peak and finale
+    {584, 616, 4},                     // outro heartbeat
+};
+
+std::vector<double> expected_kicks() {
+  std::vector<double> beats;
+  for (const KickRun& r : KICK_RUNS) {
+    for (double b = r.from; b < r.to - 1e-9; b += r.step) beats.push_back(b);
+  }
+  return beats;
+}
+
+constexpr long TOLERANCE = 220;  // 5 ms at 44.1 kHz
+
+double ms(long frames) { return frames * 1000.0 / 44100.0; }
+
+TEST(SoundtrackBeat, LowBandOnsetsSitOnTheKicks) {
+  std::vector<long> onsets = low_band_onsets(shared_mono());
+  std::vector<double> kicks = expected_kicks();
+  ASSERT_FALSE(onsets.empty());
+  long worst = 0;
+  for (double k : kicks) {
+    long at = beat_sample(k);
+    auto it = std::lower_bound(onsets.begin(), onsets.end(), at - TOLERANCE);
+    bool found = it != onsets.end() && *it <= at + TOLERANCE;
+    EXPECT_TRUE(found) << "no onset within 5 ms of the kick on beat " << k;
+    if (found) worst = std::max(worst, std::labs(*it - at));
+  }
+  // ... and no low-band onset anywhere else, kick or not: everything that
+  // hits the low band is on the grid.
+  for (long o : onsets) {
+    double beat = o / SAMPLES_PER_BEAT;
+    double nearest = std::round(beat * 4.0) / 4.0;  // sixteenth grid
+    EXPECT_LE(std::labs(o - beat_sample(nearest)), TOLERANCE) << "onset off the grid at beat " << beat;
+  }
+  printf("onsets: %zu found, %zu kicks expected, worst kick offset %.2f ms\n", onsets.size(),
+         kicks.size(), ms(worst));
+}
+
+// The show samples the spectrum of the 1024 frames ending at the playback
+// position; frames step every 64 samples here (1.5 ms).
+TEST(SoundtrackBeat, PulseCloudEnergyPulsesWithTheKick) {
+  const std::vector<float>& mono = shared_mono();
+  std::vector<double> kicks = expected_kicks();
+  struct Window {
+    double from, to;  // beats where the pulse cloud follows the music
+  };
+  const Window windows[] = {{168, 232}, {328, 360}};
+  float weakest_peak = 1.0f, highest_trough = 0.0f, shortest_above = 1e9f;
+  int checked = 0;
+  for (const Window& w : windows) {
+    for (size_t i = 0; i < kicks.size(); ++i) {
+      double k = kicks[i];
+      if (k < w.from || k >= w.to) continue;
+      double next = i + 1 < kicks.size() ? std::min(kicks[i + 1], k + 2.0) : k + 2.0;
+      next = std::min(next, w.to);
+      long from = beat_sample(k), to = beat_sample(next);
+      float peak = 0.0f, trough = 1.0f;
+      long above = 0;
+      float bins[512];
+      for (long p = from; p < to; p += 64) {
+        spectrum_bins(mono, p, bins);
+        float e = pulse_energy(bins);
+        if (p - from < 4410) peak = std::max(peak, e);  // within 100 ms of the kick
+        trough = std::min(trough, e);
+        if (e >= 0.5f) above += 64;
+      }
+      EXPECT_GE(peak, 0.5f) << "kick on beat " << k;
+      EXPECT_LT(trough, 0.2f) << "after the kick on beat " << k;
+      // held long enough for a 60 Hz frame to see it
+      EXPECT_GE(ms(above), 17.0) << "kick on beat " << k;
+      weakest_peak = std::min(weakest_peak, peak);
+      highest_trough = std::max(highest_trough, trough);
+      shortest_above = std::min(shortest_above, float(ms(above)));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 28 + 4 + 4 + 8 + 28);
+  printf("pulse energy over %d kicks: weakest peak %.3f, highest trough %.3f, shortest time >= 0.5 %.1f ms\n",
+         checked, weakest_peak, highest_trough, shortest_above);
+}
+
+}  // namespace
