@@ -41,7 +41,7 @@ constexpr long TOLERANCE = 220;  // 5 ms at 44.1 kHz
 
 double ms(long frames) { return frames * 1000.0 / 44100.0; }
 
-TEST(SoundtrackBeat, LowBandOnsetsSitOnTheKicks) {
+void expect_onsets_on_kicks() {
   std::vector<long> onsets = low_band_onsets(shared_mono());
   std::vector<double> kicks = expected_kicks();
   ASSERT_FALSE(onsets.empty());
@@ -64,13 +64,18 @@ TEST(SoundtrackBeat, LowBandOnsetsSitOnTheKicks) {
          kicks.size(), ms(worst));
 }
 
-// The show samples the spectrum of the 1024 frames ending at the playback
-// position; frames step every 64 samples here (1.5 ms).
-TEST(SoundtrackBeat, PulseCloudEnergyPulsesWithTheKick) {
-  const std::vector<float>& mono = shared_mono();
+struct Source {
+  const char* name;
+  const float* stereo;
+  long frames;
+};
+
+// Counts how the energy behaves around every kick of the two windows where
+// the pulse cloud follows the music; fails per kick.
+void expect_energy_pulses(const Source& src) {
   std::vector<double> kicks = expected_kicks();
   struct Window {
-    double from, to;  // beats where the pulse cloud follows the music
+    double from, to;  // beats: patterns 10.5-14.5 and 20.5-22.5
   };
   const Window windows[] = {{168, 232}, {328, 360}};
   float weakest_peak = 1.0f, highest_trough = 0.0f, shortest_above = 1e9f;
@@ -84,18 +89,18 @@ TEST(SoundtrackBeat, PulseCloudEnergyPulsesWithTheKick) {
       long from = beat_sample(k), to = beat_sample(next);
       float peak = 0.0f, trough = 1.0f;
       long above = 0;
-      float bins[512];
+      // The show reads the 1024 frames ending at the playback position;
+      // positions step every 64 frames here (1.5 ms).
       for (long p = from; p < to; p += 64) {
-        spectrum_bins(mono, p, bins);
-        float e = pulse_energy(bins);
+        float e = pulse_energy_at(src.stereo, src.frames, p);
         if (p - from < 4410) peak = std::max(peak, e);  // within 100 ms of the kick
         trough = std::min(trough, e);
         if (e >= 0.5f) above += 64;
       }
-      EXPECT_GE(peak, 0.5f) << "kick on beat " << k;
-      EXPECT_LT(trough, 0.2f) << "after the kick on beat " << k;
+      EXPECT_GE(peak, 0.5f) << src.name << ": kick on beat " << k;
+      EXPECT_LT(trough, 0.2f) << src.name << ": after the kick on beat " << k;
       // held long enough for a 60 Hz frame to see it
-      EXPECT_GE(ms(above), 17.0) << "kick on beat " << k;
+      EXPECT_GE(ms(above), 17.0) << src.name << ": kick on beat " << k;
       weakest_peak = std::min(weakest_peak, peak);
       highest_trough = std::max(highest_trough, trough);
       shortest_above = std::min(shortest_above, float(ms(above)));
@@ -103,8 +108,23 @@ TEST(SoundtrackBeat, PulseCloudEnergyPulsesWithTheKick) {
     }
   }
   EXPECT_EQ(checked, 28 + 4 + 4 + 8 + 28);
-  printf("pulse energy over %d kicks: weakest peak %.3f, highest trough %.3f, shortest time >= 0.5 %.1f ms\n",
-         checked, weakest_peak, highest_trough, shortest_above);
+  printf("%s: pulse energy over %d kicks: weakest peak %.3f, highest trough %.3f, "
+         "shortest time >= 0.5 %.1f ms\n",
+         src.name, checked, weakest_peak, highest_trough, shortest_above);
+}
+
+// One test for one render (a test is a process of its own under CTest).
+TEST(SoundtrackBeat, KicksSitOnTheGridAndPulseTheCloud) {
+  expect_onsets_on_kicks();
+  const Soundtrack& t = shared_soundtrack();
+  expect_energy_pulses({"render", t.samples.data(), t.frames});
+}
+
+// What the show will analyse: the encoded file, decoded.
+TEST(SoundtrackFile, KicksPulseTheCloud) {
+  const DecodedFile& d = shared_decoded_file();
+  ASSERT_EQ(d.channels, 2) << "data/soundtrack.ogg missing or not Vorbis";
+  expect_energy_pulses({"soundtrack.ogg", d.samples.data(), d.frames});
 }
 
 }  // namespace

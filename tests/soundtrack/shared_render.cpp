@@ -1,11 +1,14 @@
 #include "shared_render.h"
 
-#include <kiss_fftr.h>
-
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include <vorbis/vorbisfile.h>
+
+#include "core/vecmath.h"
 #include "filters.h"
+#include "sound/spectrum.h"
 
 const Soundtrack& shared_soundtrack() {
   static Soundtrack track = [] {
@@ -26,34 +29,36 @@ const std::vector<float>& shared_mono() {
   return mono;
 }
 
-void spectrum_bins(const std::vector<float>& mono, long end, float bins[512]) {
-  constexpr int N = 1024;
-  static kiss_fftr_cfg cfg = kiss_fftr_alloc(N, 0, nullptr, nullptr);
-  static std::vector<float> window = [] {
-    std::vector<float> w(N);
-    for (int i = 0; i < N; ++i) w[i] = 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * i / N);
-    return w;
+const DecodedFile& shared_decoded_file() {
+  static DecodedFile file = [] {
+    DecodedFile d;
+    OggVorbis_File vf;
+    std::string path = std::string(QUARRYMOTH_DATA_DIR) + "/soundtrack.ogg";
+    if (ov_fopen(path.c_str(), &vf) != 0) return d;
+    vorbis_info* info = ov_info(&vf, -1);
+    d.channels = info->channels;
+    d.rate = info->rate;
+    float** pcm;
+    int section = 0;
+    long got;
+    while ((got = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
+      for (long i = 0; i < got; ++i) {
+        for (int c = 0; c < d.channels; ++c) d.samples.push_back(pcm[c][i]);
+      }
+      d.frames += got;
+    }
+    ov_clear(&vf);
+    return d;
   }();
-  float in[N];
-  kiss_fft_cpx out[N / 2 + 1];
-  for (int i = 0; i < N; ++i) {
-    long k = end - N + i;
-    in[i] = (k >= 0 && k < long(mono.size()) ? mono[k] : 0.0f) * window[i];
-  }
-  kiss_fftr(cfg, in, out);
-  // A Hann-windowed sine of amplitude A peaks at A * N / 4.
-  for (int b = 0; b < 512; ++b) {
-    float m = std::hypot(out[b].r, out[b].i) * 4.0f / N;
-    bins[b] = std::min(m, 1.0f);
-  }
+  return file;
 }
 
-float pulse_energy(const float bins[512]) {
-  float band0 = 0.0f, band1 = 0.0f;
-  for (int b = 0; b < 16; ++b) band0 += bins[b];
-  for (int b = 16; b < 64; ++b) band1 += bins[b];
-  float e = 0.66f * std::pow(0.5f * band0, 3.0f) + 0.33f * std::pow(0.5f * band1, 3.0f);
-  return std::clamp(e, 0.0f, 1.0f);
+float pulse_energy_at(const float* stereo, long frames, long position) {
+  float bins[SPECTRUM_BINS], bands[4];
+  varnSpectrumAt(stereo, frames, 2, position, bins);
+  varnSpectrumBands(bins, bands);
+  float e = 0.66f * std::pow(0.5f * bands[0], 3.0f) + 0.33f * std::pow(0.5f * bands[1], 3.0f);
+  return varnClamp01(e);
 }
 
 std::vector<long> low_band_onsets(const std::vector<float>& mono) {

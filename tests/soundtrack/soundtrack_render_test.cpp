@@ -1,12 +1,11 @@
 // The rendered soundtrack and the encoded file: length, level, loudness,
 // silence at the end, reproducibility.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "mastering.h"
 #include "shared_render.h"
@@ -17,36 +16,33 @@ namespace {
 // 40 patterns of 16 beats at 138 BPM.
 constexpr double TRACK_SECONDS = 40 * 16 * 60.0 / 138.0;
 
-TEST(SoundtrackRender, LastsFortyPatterns) {
+// Each test below runs in a process of its own under CTest and a render
+// takes seconds, so the checks of one render share a test.
+TEST(SoundtrackRender, FortyPatternsMasteredSilentAtTheEnd) {
   const Soundtrack& t = shared_soundtrack();
   ASSERT_EQ(t.samples.size(), size_t(2 * t.frames));
   EXPECT_NEAR(double(t.frames) / 44100.0, TRACK_SECONDS, 0.05);
-}
 
-TEST(SoundtrackRender, PeaksStayBelowMinusOneDbfs) {
-  const Soundtrack& t = shared_soundtrack();
   for (float s : t.samples) ASSERT_TRUE(std::isfinite(s));
   double peak = peak_dbfs(t.samples.data(), t.frames);
   EXPECT_LE(peak, -1.0);
   EXPECT_GT(peak, -3.0) << "the limiter should be working near its ceiling";
-}
 
-TEST(SoundtrackRender, LoudnessIsAroundMinus14Lufs) {
-  const Soundtrack& t = shared_soundtrack();
   double lufs = loudness_lufs(t.samples.data(), t.frames);
   EXPECT_NEAR(lufs, -14.0, 1.0);
-}
 
-TEST(SoundtrackRender, SilentFromPattern39AndAHalf) {
-  const Soundtrack& t = shared_soundtrack();
-  long from = pattern_sample(39.5);
+  // The end card fades out by 39.5; the last half pattern is silence.
   float tail = 0.0f, before = 0.0f;
-  for (long i = 2 * from; i < 2 * t.frames; ++i) tail = std::max(tail, std::fabs(t.samples[i]));
+  for (long i = 2 * pattern_sample(39.5); i < 2 * t.frames; ++i) {
+    tail = std::max(tail, std::fabs(t.samples[i]));
+  }
   for (long i = 2 * pattern_sample(37.0); i < 2 * pattern_sample(37.5); ++i) {
     before = std::max(before, std::fabs(t.samples[i]));
   }
   EXPECT_EQ(tail, 0.0f);
   EXPECT_GT(before, 0.1f) << "the outro should still sound before the fade";
+  printf("render: %.3f s, peak %.2f dBFS, loudness %.2f LUFS, master gain %+.2f dB\n",
+         t.frames / 44100.0, peak, lufs, t.master_gain_db);
 }
 
 TEST(SoundtrackRender, TwoRendersAreIdentical) {
@@ -59,7 +55,7 @@ TEST(SoundtrackRender, TwoRendersAreIdentical) {
                            first.samples.size() * sizeof(float)));
 }
 
-TEST(LoudnessMeter, ReadsReferenceSineAndSilence) {
+TEST(SoundtrackLoudnessMeter, ReadsReferenceSineAndSilence) {
   // A 1 kHz sine at -20 dBFS in both channels reads -20 LUFS.
   long frames = 10 * 44100;
   std::vector<float> x(2 * frames);
@@ -71,7 +67,7 @@ TEST(LoudnessMeter, ReadsReferenceSineAndSilence) {
   EXPECT_EQ(loudness_lufs(x.data(), frames), -70.0);
 }
 
-TEST(Limiter, HoldsCeilingWithoutTouchingQuietPassages) {
+TEST(SoundtrackLimiter, HoldsCeilingWithoutTouchingQuietPassages) {
   // Quiet sine, then a burst far over the ceiling, then quiet again.
   long frames = 44100;
   std::vector<float> x(2 * frames), original;
@@ -91,39 +87,14 @@ TEST(Limiter, HoldsCeilingWithoutTouchingQuietPassages) {
   for (long i = 42000; i < 42200; ++i) EXPECT_NEAR(x[2 * i], original[2 * i], 0.005f * 0.2f) << i;
 }
 
-struct Decoded {
-  int channels = 0;
-  long rate = 0;
-  long frames = 0;
-  float peak = 0.0f;
-};
-
-Decoded decode_ogg(const std::string& path) {
-  Decoded d;
-  OggVorbis_File vf;
-  if (ov_fopen(path.c_str(), &vf) != 0) return d;
-  vorbis_info* info = ov_info(&vf, -1);
-  d.channels = info->channels;
-  d.rate = info->rate;
-  float** pcm;
-  int section = 0;
-  long got;
-  while ((got = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
-    for (int c = 0; c < d.channels; ++c) {
-      for (long i = 0; i < got; ++i) d.peak = std::max(d.peak, std::fabs(pcm[c][i]));
-    }
-    d.frames += got;
-  }
-  ov_clear(&vf);
-  return d;
-}
-
 TEST(SoundtrackFile, IsStereo44kFortyPatternsBelowMinusOneDbfs) {
-  Decoded d = decode_ogg(std::string(QUARRYMOTH_DATA_DIR) + "/soundtrack.ogg");
+  const DecodedFile& d = shared_decoded_file();
   ASSERT_EQ(d.channels, 2) << "data/soundtrack.ogg missing or not Vorbis";
   EXPECT_EQ(d.rate, 44100);
   EXPECT_NEAR(double(d.frames) / 44100.0, TRACK_SECONDS, 0.05);
-  EXPECT_LE(20.0 * std::log10(d.peak), -1.0);
+  float peak = 0.0f;
+  for (float s : d.samples) peak = std::max(peak, std::fabs(s));
+  EXPECT_LE(20.0 * std::log10(peak), -1.0);
 }
 
 }  // namespace
