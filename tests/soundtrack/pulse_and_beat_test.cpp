@@ -41,6 +41,30 @@ constexpr long TOLERANCE = 220;  // 5 ms at 44.1 kHz
 
 double ms(long frames) { return frames * 1000.0 / 44100.0; }
 
+// The detector itself: thumps at known frames over a steady 34 Hz hum and
+// a swelling bass note are found within 3 ms, and nothing else is.
+TEST(SoundtrackOnsetDetector, FindsThumpsOverSteadyLowTones) {
+  const long thumps[] = {11025, 30000, 34800, 60001};  // the 2nd and 3rd 109 ms apart
+  std::vector<float> x(88200);
+  for (long i = 0; i < long(x.size()); ++i) {
+    float hum = 0.15f * std::min(1.0f, i / 4410.0f);
+    x[i] = hum * float(std::sin(2.0 * M_PI * 34.0 * i / 44100.0));
+    if (i >= 40000 && i < 50000) {
+      float swell = 0.2f * std::min(1.0f, (i - 40000) / 2205.0f);
+      x[i] += swell * float(std::sin(2.0 * M_PI * 55.0 * i / 44100.0));
+    }
+  }
+  for (long s : thumps) {
+    for (long i = 0; i < 4000; ++i) {
+      float t = i / 44100.0f;
+      x[s + i] += 0.7f * std::exp(-t / 0.02f) * std::sin(2.0f * float(M_PI) * 70.0f * t);
+    }
+  }
+  std::vector<long> found = low_band_onsets(x);
+  ASSERT_EQ(found.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(found[k], thumps[k], 132) << k;
+}
+
 void expect_onsets_on_kicks() {
   std::vector<long> onsets = low_band_onsets(shared_mono());
   std::vector<double> kicks = expected_kicks();

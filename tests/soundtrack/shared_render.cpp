@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 
 #include <vorbis/vorbisfile.h>
@@ -74,11 +75,12 @@ std::vector<long> low_band_onsets(const std::vector<float>& mono) {
       for (long i = n - 1; i >= 0; --i) low[i] = float(biquad_tick(f, low[i]));
     }
   }
-  // Peak envelope (instant attack, 30 ms release: slow enough to ride over
-  // the half periods of a 30 Hz tone, fast enough to clear between
-  // sixteenth-note kicks); an onset is where it
-  // reaches 2.5 times its value 10 ms earlier.
-  const long lag = 441, refractory = 1764;  // 10 ms, 40 ms
+  // Peak envelope (instant attack, 30 ms release). An onset is where it
+  // reaches 2.5 times the highest it was between 30 and 5 ms earlier: a
+  // window longer than the period of the lowest tone (the 34 Hz impact), so
+  // a steady tone never counts, yet short enough to clear between
+  // sixteenth-note kicks.
+  const long near = 220, far = 1323, refractory = 1764;  // 5, 30, 40 ms
   const float release = std::exp(-1.0f / (0.03f * 44100.0f));
   std::vector<float> env(n);
   float e = 0.0f;
@@ -87,8 +89,15 @@ std::vector<long> low_band_onsets(const std::vector<float>& mono) {
     env[i] = e;
   }
   std::vector<long> onsets;
+  std::deque<long> window;  // indices of env in [i - far, i - near], values descending
   for (long i = 0; i < n; ++i) {
-    float earlier = i >= lag ? env[i - lag] : 0.0f;
+    long entering = i - near;
+    if (entering >= 0) {
+      while (!window.empty() && env[window.back()] <= env[entering]) window.pop_back();
+      window.push_back(entering);
+    }
+    while (!window.empty() && window.front() < i - far) window.pop_front();
+    float earlier = window.empty() ? 0.0f : env[window.front()];
     if (env[i] >= 0.05f && env[i] >= 2.5f * earlier &&
         (onsets.empty() || i - onsets.back() >= refractory)) {
       onsets.push_back(i);

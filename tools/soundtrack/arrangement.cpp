@@ -66,11 +66,17 @@ long at(double beat) { return beat_sample(beat); }
 // A duration in frames.
 long beats(double n) { return std::lround(n * SAMPLES_PER_BEAT); }
 
-Out drums_out(Score& s, float reverb) { return {&s.mix.drums, &s.mix.reverb, &s.mix.echo, reverb, 0.0f}; }
-Out music_out(Score& s, float reverb, float echo) {
-  return {&s.mix.music, &s.mix.reverb, &s.mix.echo, reverb, echo};
+// Level of the melodic voices (stabs, pads, leads, arpeggios, bells) over
+// the drums and bass; keeps the mids of the mix within reach of the low end.
+constexpr float MUSIC_LEVEL = 2.0f;
+
+Out drums_out(Score& s, float reverb) {
+  return {1.0f, &s.mix.drums, &s.mix.reverb, &s.mix.echo, reverb, 0.0f};
 }
-Out fx_out(Score& s, float reverb) { return {&s.mix.fx, &s.mix.reverb, &s.mix.echo, reverb, 0.0f}; }
+Out music_out(Score& s, float reverb, float echo) {
+  return {MUSIC_LEVEL, &s.mix.music, &s.mix.reverb, &s.mix.echo, reverb, echo};
+}
+Out fx_out(Score& s, float reverb) { return {1.0f, &s.mix.fx, &s.mix.reverb, &s.mix.echo, reverb, 0.0f}; }
 
 const Chord& chord_at(int beat, int section) { return PROGRESSION[((beat - section) / 4) % 4]; }
 
@@ -150,7 +156,7 @@ struct GrooveStyle {
 void groove_beat(Score& s, int b, int section, const GrooveStyle& g) {
   const Chord& c = chord_at(b, section);
   int in_bar = (b - section) % 4;
-  if (g.kick) kick(s, b, KICK_GROOVE, 0.9f);
+  if (g.kick) kick(s, b, KICK_GROOVE, 0.8f);
   if (g.hats) {
     play_hat(s.mix.drums, at(b + 0.5), 0.05f, 0.10f, 0.15f);
     play_hat(s.mix.drums, at(b + 0.25), 0.012f, 0.035f, -0.3f);
@@ -158,7 +164,7 @@ void groove_beat(Score& s, int b, int section, const GrooveStyle& g) {
   }
   if (g.claps && in_bar % 2 == 1) play_clap(drums_out(s, 0.2f), at(b), 0.32f);
   if (g.bass) {
-    for (int j = 1; j < 4; ++j) play_bass(s.mix.music, at(b + j * 0.25), beats(0.17), c.root, 0.3f, 1500.0f);
+    for (int j = 1; j < 4; ++j) play_bass(s.mix.music, at(b + j * 0.25), beats(0.17), c.root, 0.3f, 1100.0f);
   }
   if (g.stabs) {
     play_stab(music_out(s, 0.25f, 0.2f), at(b + 0.5), c.stab, 3, 0.2f, 0.1f, g.stab_bright);

@@ -58,7 +58,7 @@ int supersaw_voices(SupersawVoice* voices, const float* notes, int count, int pe
 
 }  // namespace
 
-const KickTone KICK_GROOVE = {210.0f, 49.0f, 0.030f, 0.045f, 0.140f, 1.8f, 0.25f, 0.55f};
+const KickTone KICK_GROOVE = {210.0f, 49.0f, 0.030f, 0.045f, 0.140f, 1.4f, 0.12f, 0.55f};
 const KickTone KICK_PULSE = {190.0f, 52.0f, 0.028f, 0.050f, 0.070f, 5.0f, 0.15f, 0.40f};
 const KickTone KICK_ROLL = {200.0f, 55.0f, 0.020f, 0.030f, 0.030f, 5.0f, 0.20f, 0.12f};
 
@@ -67,7 +67,7 @@ void play_kick(Bus& bus, long start, const KickTone& k, float gain) {
   long n = voice_span(bus, start, length);
   Noise noise = voice_noise(start, 0x6b69636b);
   OnePole click_tone;
-  onepole_set(click_tone, 5000.0f);
+  onepole_set(click_tone, 3000.0f);
   float norm = 1.0f / std::tanh(k.drive);
   float click_env = 1.0f, click_step = decay_step(0.003f);
   float amp_step = decay_step(k.decay_s);
@@ -97,6 +97,8 @@ void play_hat(Bus& bus, long start, float decay_s, float gain, float pan) {
   Svf hiss, ring;
   svf_set(hiss, 7500.0f, 0.8f);
   svf_set(ring, 9000.0f, 1.2f);
+  Svf soft;  // takes the edge off the top octave
+  svf_set(soft, 11000.0f, 0.7f);
   float phases[6] = {};
   for (int m = 0; m < 6; ++m) phases[m] = noise_unit(noise);
   float env = 1.0f, step = decay_step(decay_s);
@@ -108,8 +110,8 @@ void play_hat(Bus& bus, long start, float decay_s, float gain, float pan) {
       if (phases[m] >= 1.0f) phases[m] -= 1.0f;
       metal += phases[m] < 0.5f ? 1.0f : -1.0f;
     }
-    float s = 0.7f * svf_tick(hiss, noise_next(noise)).high +
-              0.25f * svf_tick(ring, metal * (1.0f / 6.0f)).band;
+    float s = 0.7f * svf_tick(soft, svf_tick(hiss, noise_next(noise)).high).low +
+              0.15f * svf_tick(ring, metal * (1.0f / 6.0f)).band;
     s *= env * std::min(1.0f, float(i) / 9.0f) * tail_fade(i, length, 220);
     env *= step;
     bus_add(bus, start + i, s * gl, s * gr);
@@ -145,6 +147,8 @@ void play_snare(const Out& out, long start, float gain, float body) {
   Noise noise = voice_noise(start, 0x736e6172);
   Svf rattle;
   svf_set(rattle, 1800.0f, 0.7f);
+  OnePole soft;
+  onepole_set(soft, 9000.0f);
   double phase = 0.0;
   float shell = 1.0f, shell_step = decay_step(0.045f);
   float wires = 1.0f, wires_step = decay_step(0.11f);
@@ -152,7 +156,7 @@ void play_snare(const Out& out, long start, float gain, float body) {
     float t = i * DT;
     phase += (185.0f + 90.0f * std::exp(-t / 0.012f)) * DT;
     float tone = std::sin(TWO_PI * float(phase - std::floor(phase))) * shell * body;
-    float hiss = svf_tick(rattle, noise_next(noise)).high * wires;
+    float hiss = onepole_lowpass(soft, svf_tick(rattle, noise_next(noise)).high) * wires;
     shell *= shell_step;
     wires *= wires_step;
     float s = gain * (0.6f * tone + 0.8f * hiss) * std::min(1.0f, float(i) / 9.0f) *
@@ -168,15 +172,15 @@ void play_crash(const Out& out, long start, float gain, float decay_s) {
   Svf hl, hr;
   svf_set(hl, 4200.0f, 0.6f);
   svf_set(hr, 4400.0f, 0.6f);
-  OnePole soft_l, soft_r;
-  onepole_set(soft_l, 11000.0f);
-  onepole_set(soft_r, 11000.0f);
+  Svf soft_l, soft_r;
+  svf_set(soft_l, 10000.0f, 0.7f);
+  svf_set(soft_r, 10000.0f, 0.7f);
   float env = 1.0f, step = decay_step(decay_s);
   for (long i = 0; i < n; ++i) {
     float a = std::min(1.0f, float(i) / 88.0f) * env * gain * tail_fade(i, length, 4410);
     env *= step;
-    float l = onepole_lowpass(soft_l, svf_tick(hl, noise_next(noise)).high);
-    float r = onepole_lowpass(soft_r, svf_tick(hr, noise_next(noise)).high);
+    float l = svf_tick(soft_l, svf_tick(hl, noise_next(noise)).high).low;
+    float r = svf_tick(soft_r, svf_tick(hr, noise_next(noise)).high).low;
     out_add(out, start + i, l * a, r * a);
   }
 }
@@ -280,14 +284,14 @@ void play_bass(Bus& bus, long start, long length, float note, float gain, float 
   Svf filter;
   float sweep = 1.0f, sweep_step = decay_step(0.045f);
   for (long i = 0; i < n; ++i) {
-    if (i % SWEEP_BLOCK == 0) svf_set(filter, 140.0f + bright * sweep, 1.1f);
+    if (i % SWEEP_BLOCK == 0) svf_set(filter, 120.0f + bright * sweep, 1.1f);
     sweep *= sweep_step;
     phase += hz * DT;
     float sub = std::sin(TWO_PI * float(phase - std::floor(phase)));
     float tone = svf_tick(filter, saw_next(saw, hz * DT)).low;
     float env = std::min(1.0f, float(i) / 88.0f);
     if (i > length) env *= 1.0f - float(i - length) / float(release);
-    float s = (0.8f * tone + 0.45f * sub) * env * gain;
+    float s = (0.6f * tone + 0.45f * sub) * env * gain;
     bus_add(bus, start + i, s, s);
   }
 }

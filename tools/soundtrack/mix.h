@@ -21,8 +21,9 @@ struct Mix {
   std::vector<long> kicks;  // start frame of every kick
 };
 
-// Where a voice sends its output: a dry bus plus two mono sends.
+// Where a voice sends its output: a level, a dry bus and two mono sends.
 struct Out {
+  float level;
   Bus* dry;
   std::vector<float>* reverb;
   std::vector<float>* echo;
@@ -46,6 +47,8 @@ inline void bus_add(Bus& bus, long i, float l, float r) {
 }
 
 inline void out_add(const Out& o, long i, float l, float r) {
+  l *= o.level;
+  r *= o.level;
   bus_add(*o.dry, i, l, r);
   float mono = 0.5f * (l + r);
   if (o.reverb_send > 0.0f) (*o.reverb)[i] += mono * o.reverb_send;

@@ -38,8 +38,8 @@ void render_soundtrack(Soundtrack& out) {
   // Intro: the beat opens up from a muffled thump over the four card patterns.
   lowpass_sweep(mix.drums, 0, pattern_sample(4.0), 220.0f, 18000.0f);
   lowpass_sweep(mix.music, 0, pattern_sample(4.0), 220.0f, 18000.0f);
-  // Outro: the heartbeat closes down again.
-  lowpass_sweep(mix.drums, pattern_sample(36.5), pattern_sample(38.5), 18000.0f, 300.0f);
+  // Outro: the heartbeat closes down again, to the end so no tail reopens.
+  lowpass_sweep(mix.drums, pattern_sample(36.5), frames, 18000.0f, 150.0f);
 
   for (long i = 0; i < frames; ++i) {
     mix.drums.left[i] += mix.music.left[i] + mix.fx.left[i];
