@@ -19,12 +19,5 @@
 
 #include "mix.h"
 
-struct Section {
-  double from, to;  // patterns
-  const char* name;
-};
-
-extern const Section SECTIONS[10];
-
 // Plays every voice of the track into the buses of `mix` (already sized).
 void arrange_soundtrack(Mix& mix);
