@@ -15,8 +15,8 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 W=1600          # 40 patterns, 40 px each
 HEAD=44         # label strip
 WAVE=200
-SPEC=361
-H=$((HEAD + WAVE + SPEC))
+GRAM=361
+H=$((HEAD + WAVE + GRAM))
 
 # section starts in patterns, and their names
 starts=(0 4 6 10 10.5 14.5 20.5 22.5 28.5 36.5)
@@ -32,15 +32,15 @@ for i in "${!starts[@]}"; do
   marks+=",drawtext=fontfile=$font:text='${starts[$i]}':x=$((x + 4)):y=24:fontsize=12:fontcolor=0xb0b0b0"
 done
 end=$(awk -v w=$W 'BEGIN { printf "%d", 39.5 / 40 * w }')
-marks+=",drawbox=x=$end:y=$HEAD:w=1:h=$((WAVE + SPEC)):color=0xff6060@0.8:t=fill"
+marks+=",drawbox=x=$end:y=$HEAD:w=1:h=$((WAVE + GRAM)):color=0xff6060@0.8:t=fill"
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 ffmpeg -hide_banner -loglevel error -y -i "$ogg" \
   -filter_complex "showwavespic=s=${W}x${WAVE}:colors=0x7fd0ff:scale=lin:filter=peak" -frames:v 1 "$tmp/wave.png"
 # spectrogram of the mono mix up to 11 kHz, 90 dB range, no axes
-sox "$ogg" -n remix - rate 22050 spectrogram -x $W -y $SPEC -r -z 90 -o "$tmp/spec.png"
+sox "$ogg" -n remix - rate 22050 spectrogram -x $W -y $GRAM -r -z 90 -o "$tmp/gram.png"
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "color=c=0x202020:s=${W}x${HEAD}:d=0.04" \
-  -i "$tmp/wave.png" -i "$tmp/spec.png" \
-  -filter_complex "[2:v]scale=${W}:${SPEC}[s];[0:v][1:v][s]vstack=inputs=3,format=rgb24${marks}" -frames:v 1 "$png"
+  -i "$tmp/wave.png" -i "$tmp/gram.png" \
+  -filter_complex "[2:v]scale=${W}:${GRAM}[s];[0:v][1:v][s]vstack=inputs=3,format=rgb24${marks}" -frames:v 1 "$png"
 echo "wrote $png"
