@@ -21,7 +21,7 @@
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"
 #include "sound/sound_stream.h"
-#include "sound/spectrum.h"
+#include "sound/band_analysis.h"
 #include "sound/vorbis_fixture.h"
 
 static double cpu_seconds(clockid_t clock) {

@@ -3,7 +3,7 @@
 
 #include "gfx/render_state.h"
 #include "sound/show_clock.h"
-#include "sound/spectrum.h"
+#include "sound/band_analysis.h"
 
 void show_timeline() {
     float t = varnGetTime();

@@ -9,7 +9,7 @@
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"
 #include "sound/sound_stream.h"
-#include "sound/spectrum.h"
+#include "sound/band_analysis.h"
 
 SoundStream *music_stream = nullptr;
 int music_channel = -1;

@@ -9,7 +9,7 @@
 
 #include "core/vecmath.h"
 #include "filters.h"
-#include "sound/spectrum.h"
+#include "sound/band_analysis.h"
 
 const Soundtrack& shared_soundtrack() {
   static Soundtrack track = [] {

@@ -9,7 +9,7 @@
 #include "sound/sound_device.h"
 #include "sound/sound_stream.h"
 #include "sound/sound_test_env.h"
-#include "sound/spectrum.h"
+#include "sound/band_analysis.h"
 #include "sound/stream_window.h"
 #include "sound/vorbis_fixture.h"
 

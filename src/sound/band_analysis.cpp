@@ -1,5 +1,5 @@
 // FFT of the analysis window, and the band sums.
-#include "sound/spectrum.h"
+#include "sound/band_analysis.h"
 
 #include <kiss_fftr.h>
 
