@@ -60,7 +60,7 @@ static std::string soundtrack_path() {
     std::mt19937 noise(1);
     std::uniform_real_distribution<float> uniform(-0.2f, 0.2f);
     for (float &v : pcm) v += uniform(noise);
-    path = "/tmp/bench_sound_standin.ogg";
+    path = QUARRYMOTH_BINARY_DIR "/bench_sound_standin.ogg";
     fixture_write(path, fixture_encode_ogg(pcm, 2));
     return path;
 }

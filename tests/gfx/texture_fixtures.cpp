@@ -10,8 +10,12 @@
 
 #include <jpeglib.h>
 
+// Inside the build tree: it belongs to whoever builds, and builds of several
+// checkouts or users never share it.
 static std::string fixture_dir() {
-    std::string dir = ::testing::TempDir() + "varn_texture_fixtures";
+    std::string dir = QUARRYMOTH_BINARY_DIR "/test-fixtures";
+    mkdir(dir.c_str(), 0755);
+    dir += "/textures";
     mkdir(dir.c_str(), 0755);
     return dir;
 }

@@ -277,7 +277,7 @@ std::string read_file(const std::string &path) {
 TEST(ModelGenerator, WritesTheSameSourceOnEveryRun) {
     const std::string tool = std::string(QUARRYMOTH_BINARY_DIR) + "/tools/generate_models";
     const std::string built = std::string(QUARRYMOTH_BINARY_DIR) + "/generated/model_data.cpp";
-    const std::string out = testing::TempDir() + "model_data_rerun.cpp";
+    const std::string out = std::string(QUARRYMOTH_BINARY_DIR) + "/model_data_rerun.cpp";
     ASSERT_EQ(std::system((tool + " " + out + " > /dev/null").c_str()), 0);
     std::string rerun = read_file(out);
     std::remove(out.c_str());

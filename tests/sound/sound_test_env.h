@@ -9,5 +9,5 @@
 
 // A path in the test scratch directory, unique to this process.
 inline std::string sound_test_path(const std::string &name) {
-    return ::testing::TempDir() + "varn_sound_" + std::to_string(getpid()) + "_" + name;
+    return std::string(QUARRYMOTH_BINARY_DIR) + "/varn_sound_" + std::to_string(getpid()) + "_" + name;
 }
