@@ -20,22 +20,6 @@ static const float tap_weight = 1.0f / CHAIN_TAPS;
 // quarters are visible.
 static const float layer_stretch = 1.3333334f;
 
-// The full-screen quad, corners counter-clockwise from (-1, -1), texture
-// coordinates (s0, t0) ... (s1, t1), at the near plane.
-static void fullscreen_quad(float s0, float t0, float s1, float t1) {
-    float z = clip_near + 0.001f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex3f(-1, -1, z);
-    glTexCoord2f(s1, t0);
-    glVertex3f(1, -1, z);
-    glTexCoord2f(s1, t1);
-    glVertex3f(1, 1, z);
-    glTexCoord2f(s0, t1);
-    glVertex3f(-1, 1, z);
-    glEnd();
-}
-
 enum ChainKind { CHAIN_RING, CHAIN_ZOOM };
 
 // One chain pass: level i is drawn with eight taps into the corner at half
@@ -78,11 +62,11 @@ static void chain_pass(TextureChain *chain, int square_first, float amount, cons
                 float angle = j * 2 * (float)M_PI / CHAIN_TAPS;
                 float ds = sinf(angle) * amount / destination->width;
                 float dt = cosf(angle) * amount / destination->height;
-                fullscreen_quad(ds, dt, ds + 1, dt + 1);
+                varnFullscreenQuad(ds, dt, ds + 1, dt + 1);
             } else {
                 // Tap j magnifies about the centre by j * strength / 8 + 1.
                 float d = j == 0 ? 0.5f : 0.5f / (j * amount / CHAIN_TAPS + 1);
-                fullscreen_quad(0.5f - d, 0.5f - d, 0.5f + d, 0.5f + d);
+                varnFullscreenQuad(0.5f - d, 0.5f - d, 0.5f + d, 0.5f + d);
             }
         }
         varnCaptureRegion(destination, w, h);
@@ -93,7 +77,7 @@ static void chain_pass(TextureChain *chain, int square_first, float amount, cons
             glColor4f(1, 1, 1, 1);
             glEnable(GL_BLEND);
             glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-            fullscreen_quad(0, 0, 1, 1);
+            varnFullscreenQuad(0, 0, 1, 1);
             varnCaptureRegion(destination, w, h);
         }
     }
@@ -117,7 +101,7 @@ void varnDrawChain(const TextureChain *chain, float ignored, int flags) {
         varnBindTexture(&chain->levels[i], TEX_CLAMP);
         varnSetRenderFlags(flags | RF_NO_CULL | RF_NO_DEPTH | RF_ADD);
         glColor4f(1, 1, 1, 1);
-        fullscreen_quad(0, 0, 1, 1);
+        varnFullscreenQuad(0, 0, 1, 1);
     }
     varnPopState();
 }
@@ -141,17 +125,7 @@ static void draw_layer(float ds, float dt, float zoom, float sx, float sy,
         glColor4f(level, level, level, level);
 
     // t runs from 1 at the bottom to 0 at the top: the picture's first row on top.
-    float z = clip_near + 0.001f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 1);
-    glVertex3f(-1, -1, z);
-    glTexCoord2f(1, 1);
-    glVertex3f(1, -1, z);
-    glTexCoord2f(1, 0);
-    glVertex3f(1, 1, z);
-    glTexCoord2f(0, 0);
-    glVertex3f(-1, 1, z);
-    glEnd();
+    varnFullscreenQuad(0, 1, 1, 0);
 }
 
 void varnDrawPicture(const Texture *tex, float ds, float dt, float zoom, float sx, float sy,

@@ -72,17 +72,7 @@ void varnDrawFullscreen(const Texture *tex, float level, int flags) {
     glDisable(GL_TEXTURE_GEN_T);
     glColor4f(level, level, level, level);
 
-    float z = clip_near + 0.001f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3f(-1, -1, z);
-    glTexCoord2f(1, 0);
-    glVertex3f(1, -1, z);
-    glTexCoord2f(1, 1);
-    glVertex3f(1, 1, z);
-    glTexCoord2f(0, 1);
-    glVertex3f(-1, 1, z);
-    glEnd();
+    varnFullscreenQuad(0, 0, 1, 1);
 
     varnPopState();
 }

@@ -158,6 +158,20 @@ void varnPopState() {
     glPopMatrix();
 }
 
+void varnFullscreenQuad(float s0, float t0, float s1, float t1) {
+    float z = clip_near + 0.001f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex3f(-1, -1, z);
+    glTexCoord2f(s1, t0);
+    glVertex3f(1, -1, z);
+    glTexCoord2f(s1, t1);
+    glVertex3f(1, 1, z);
+    glTexCoord2f(s0, t1);
+    glVertex3f(-1, 1, z);
+    glEnd();
+}
+
 int varnSetBlendByFlags(int flags) {
     for (const BlendChoice &b : blend_choices) {
         if (!(flags & b.flag)) continue;

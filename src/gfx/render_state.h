@@ -87,6 +87,10 @@ void varnSetRenderFlags(int flags);
 // function and sets the depth function to LEQUAL; none turns blending off
 // (the depth function is left alone). Returns the flag that matched, or 0.
 int varnSetBlendByFlags(int flags);
+// The full-screen layer quad: corners counter-clockwise from (-1, -1) with
+// texture coordinates (s0, t0), (s1, t0), (s1, t1), (s0, t1), at depth
+// clip_near + 0.001.
+void varnFullscreenQuad(float s0, float t0, float s1, float t1);
 // State for a full-screen 2D layer: only the blend choice of the flags
 // survives; planes -1 / 1; ends with varnOrtho(flags).
 void varnBegin2D(int flags);
