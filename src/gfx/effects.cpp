@@ -38,12 +38,7 @@ static void chain_pass(TextureChain *chain, int square_first, float amount, cons
         varnOrtho(0);
         glViewport(0, 0, w, h);
         varnBindTexture(source, TEX_CLAMP);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_FOG);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
+        varnPlainLayerState();
         if (i == 0)
             glColor4f(tint[0] * tap_weight, tint[1] * tap_weight, tint[2] * tap_weight,
                       tint[3] * tap_weight);

@@ -64,12 +64,7 @@ void varnDrawFullscreen(const Texture *tex, float level, int flags) {
 
     varnOrtho(flags);
     varnBindTexture(tex, flags);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    varnPlainLayerState();
     glColor4f(level, level, level, level);
 
     varnFullscreenQuad(0, 0, 1, 1);

@@ -158,6 +158,15 @@ void varnPopState() {
     glPopMatrix();
 }
 
+void varnPlainLayerState() {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+}
+
 void varnFullscreenQuad(float s0, float t0, float s1, float t1) {
     float z = clip_near + 0.001f;
     glBegin(GL_QUADS);

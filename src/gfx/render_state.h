@@ -87,6 +87,9 @@ void varnSetRenderFlags(int flags);
 // function and sets the depth function to LEQUAL; none turns blending off
 // (the depth function is left alone). Returns the flag that matched, or 0.
 int varnSetBlendByFlags(int flags);
+// Lighting, fog, depth test, culling and S/T coordinate generation off: the
+// state of a plain textured layer pass.
+void varnPlainLayerState();
 // The full-screen layer quad: corners counter-clockwise from (-1, -1) with
 // texture coordinates (s0, t0), (s1, t0), (s1, t1), (s0, t1), at depth
 // clip_near + 0.001.
