@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 #include "app/shell.h"
+#include "platform/display.h"
 #include "core/random.h"
 #include "geom/occlusion.h"
 #include "geom/particles.h"

@@ -15,8 +15,9 @@
 
 #include <jpeglib.h>
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 #include "app/shell.h"
+#include "platform/display.h"
 #include "gfx/texture.h"
 #include "support/gl_context.h"
 

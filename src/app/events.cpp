@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "app/shell.h"
-#include "app/window.h"
+#include "platform/window.h"
 #include "sound/show_clock.h"
 
 void varnWndProc(const SDL_Event *event) {

@@ -8,6 +8,9 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "core/fatal.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
 
 // Relative data paths ("data/...") are resolved next to the executable.
 static void enter_program_directory() {
@@ -18,6 +21,8 @@ static void enter_program_directory() {
 }
 
 int main(int argc, char **argv) {
+    // Fatal errors and warnings show their box and restore the desktop.
+    varnSetReportHooks(varnShowMessageBox, varnCloseWindow);
     varnSetDefaultSettings();
     Options options;
     switch (varnParseOptions(argc, argv, &options, stdout, stderr)) {

@@ -3,13 +3,6 @@
 
 #include <cstring>
 
-int fullscreen = 1;
-int screen_width = 640, screen_height = 480;
-int rt_width = 512, rt_height = 256;
-int vsync = 0;
-int loop_music = 0;
-int fsaa = 0;
-
 const DisplayMode display_modes[DISPLAY_MODE_COUNT] = {
     {"640x480", 640, 480, 512, 256},
     {"800x600", 800, 600, 512, 512},

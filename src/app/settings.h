@@ -1,14 +1,8 @@
-// Settings: the display mode and the four switches, chosen before the window
-// opens (command line, then the settings dialog) and fixed afterwards, except
-// that the capability checks may clear `fsaa`.
+// Settings: the display-mode table and the mapping between the settings
+// globals (platform/display.h) and the dialog's controls.
 #pragma once
 
-extern int fullscreen;
-extern int screen_width, screen_height;
-extern int rt_width, rt_height;
-extern int vsync;
-extern int loop_music;
-extern int fsaa;
+#include "platform/display.h"
 
 // One row of the display-mode table: window size and render-target size.
 struct DisplayMode {

@@ -3,25 +3,23 @@
 
 #include <cstdlib>
 
-#include "app/capabilities.h"
 #include "app/dialog.h"
 #include "app/events.h"
-#include "app/fatal.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
-#include "app/window.h"
+#include "core/fatal.h"
 #include "core/timer.h"
 #include "core/vecmath.h"
 #include "gfx/render_state.h"
+#include "platform/capabilities.h"
+#include "platform/window.h"
 #include "show/timeline.h"
 #include "sound/music_player.h"
 
 std::atomic<int> quit_requested{0};
-int loading_done = 0;
 int show_stats = 0;
 int show_messages = 0;
-int rt_tex_width = 0, rt_tex_height = 0;
 
 void varnInit(const Options *options) {
     if (options && !options->no_dialog) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 
 alignas(16) static unsigned char arena_region[VARN_ARENA_SIZE];
 static unsigned char *arena_top = arena_region;

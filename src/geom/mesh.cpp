@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "core/vecmath.h"
 #include "gfx/loading_screen.h"
 #include "gfx/render_state.h"

@@ -17,7 +17,7 @@
 // nothing. Indices are not checked. Needs the current GL context.
 #pragma once
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 
 enum {
     MESH_SEAM_FIX = 0x800000,       // immediate-mode list, texture seam fixed per triangle

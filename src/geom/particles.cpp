@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/fatal.h"
-#include "app/gl_api.h"
+#include "core/fatal.h"
+#include "platform/gl_api.h"
 #include "core/arena.h"
 #include "core/timer.h"
 #include "gfx/binding.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 
 SortRecord sort_keys[PS_MAX_PARTICLES];
 SortRecord sort_scratch[PS_MAX_PARTICLES];

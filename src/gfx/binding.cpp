@@ -2,8 +2,8 @@
 // texture-environment combiners of the one- and two-unit modes.
 #include "gfx/binding.h"
 
-#include "app/capabilities.h"
-#include "app/gl_api.h"
+#include "platform/capabilities.h"
+#include "platform/gl_api.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "core/arena.h"
 #include "core/vecmath.h"
 #include "gfx/loading_screen.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/gl_api.h"
-#include "app/settings.h"
+#include "platform/gl_api.h"
+#include "platform/display.h"
 #include "core/arena.h"
 #include "gfx/binding.h"
 #include "gfx/render_state.h"

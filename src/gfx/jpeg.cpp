@@ -6,7 +6,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "gfx/texture.h"
 
 namespace {

@@ -2,10 +2,9 @@
 // the full-screen textured quad they share with one scene.
 #include "gfx/loading_screen.h"
 
-#include "app/gl_api.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/window.h"
+#include "platform/gl_api.h"
+#include "platform/display.h"
+#include "platform/window.h"
 #include "gfx/binding.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 #include "core/arena.h"
 #include "gfx/texture.h"
 

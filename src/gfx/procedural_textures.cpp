@@ -1,7 +1,7 @@
 // Generated textures: film grain, solid colour, and re-uploading changed pixels.
 #include <cstdlib>
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 #include "core/random.h"
 #include "gfx/binding.h"
 #include "gfx/loading_screen.h"

@@ -1,6 +1,6 @@
 // Viewports, orthographic and perspective projections, the look-at camera.
-#include "app/gl_api.h"
-#include "app/settings.h"
+#include "platform/gl_api.h"
+#include "platform/display.h"
 #include "gfx/render_state.h"
 
 #include <cmath>

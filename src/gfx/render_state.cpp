@@ -2,9 +2,8 @@
 // selector, the 2D layer set-up, fog and light.
 #include "gfx/render_state.h"
 
-#include "app/gl_api.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "platform/gl_api.h"
+#include "platform/display.h"
 
 float clip_near = 0, clip_far = 0;
 float proj_shift_x = 0, proj_shift_y = 0;

@@ -3,8 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
-#include "app/shell.h"
+#include "platform/display.h"
 #include "gfx/binding.h"
 #include "gfx/loading_screen.h"
 

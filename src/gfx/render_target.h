@@ -11,7 +11,7 @@
 // whatever the viewport: draw what is to be captured with RF_RT_VIEWPORT.
 #pragma once
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 #include "gfx/texture.h"
 
 enum { TEXTURE_CHAIN_MAX = 16 };

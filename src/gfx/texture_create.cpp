@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/fatal.h"
-#include "app/gl_api.h"
+#include "core/fatal.h"
+#include "platform/gl_api.h"
 #include "core/vecmath.h"
 #include "gfx/loading_screen.h"
 #include "gfx/texture.h"

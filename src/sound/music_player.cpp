@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "app/shell.h"
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/window.h"
+#include "platform/window.h"
 #include "sound/music_player.h"
 #include "sound/sound_stream.h"
 #include "sound/stream_clock.h"

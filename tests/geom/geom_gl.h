@@ -8,8 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 #include "app/shell.h"
+#include "platform/display.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
 #include "support/gl_context.h"

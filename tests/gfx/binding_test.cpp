@@ -1,6 +1,6 @@
 // Texture binders: the filter table, the first-match coordinate generation,
 // the combiner state each binder leaves, and the pixels the combiners make.
-#include "app/capabilities.h"
+#include "platform/capabilities.h"
 #include "gfx/binding.h"
 #include "render_state_fixture.h"
 

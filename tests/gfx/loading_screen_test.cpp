@@ -1,6 +1,6 @@
 // Loading screen: the bar's length on screen, the fading picture, and the
 // inert step once loading is done; the full-screen quad's blend and orientation.
-#include "app/window.h"
+#include "platform/window.h"
 #include "gfx/loading_screen.h"
 #include "render_state_fixture.h"
 

@@ -8,9 +8,10 @@
 #include <array>
 #include <vector>
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "platform/display.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
 #include "support/gl_context.h"

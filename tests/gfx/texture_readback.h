@@ -3,8 +3,9 @@
 
 #include <vector>
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 #include "app/shell.h"
+#include "platform/display.h"
 #include "gfx/texture.h"
 #include "support/gl_context.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "app/shell.h"
 #include "sound/music_player.h"
 #include "sound/sound_test_env.h"

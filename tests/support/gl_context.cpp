@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/capabilities.h"
+#include "platform/capabilities.h"
 #include "app/events.h"
 #include "app/settings.h"
 #include "app/shell.h"
-#include "app/window.h"
+#include "platform/display.h"
+#include "platform/window.h"
 #include "core/vecmath.h"
 
 void varnTestOpenContext(int width, int height) {

@@ -32,6 +32,9 @@ void varnCloseWindow();
 
 // The window in use (the multisample one once it exists), or null.
 SDL_Window *varnCurrentWindow();
+// The window procedure of the window in use (the multisample window takes over
+// the first window's).
+VarnWindowProc varnCurrentWindowProc();
 // 0 on success, -1 when the driver refuses the interval.
 int varnSetSwapInterval(int interval);
 void varnSleep(int ms);

@@ -8,7 +8,7 @@
 // varnCheckGLError ends the program on any GL error left at the end of a frame.
 #pragma once
 
-#include "app/gl_api.h"
+#include "platform/gl_api.h"
 
 extern GLenum clamp_mode;  // GL_CLAMP_TO_EDGE from GL 1.2 on, else GL_CLAMP
 

@@ -1,16 +1,14 @@
 // Capability checks, extension lookup and the end-of-frame GL error check.
-#include "app/capabilities.h"
+#include "platform/capabilities.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/events.h"
-#include "app/fatal.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/window.h"
+#include "core/fatal.h"
+#include "platform/display.h"
+#include "platform/window.h"
 
 PFNGLMULTITEXCOORD2FARBPROC varn_glMultiTexCoord2fARB = nullptr;
 PFNGLACTIVETEXTUREARBPROC varn_glActiveTextureARB = nullptr;
@@ -76,7 +74,7 @@ void varnCheckExtensions() {
     }
     // The multisample pixel-format chooser is SDL's and always present.
     if (fsaa == 1) {
-        if (!varnOpenMultisampleWindow(fullscreen, 16, SHOW_TITLE_SHORT, 0, 0, varnWndProc))
+        if (!varnOpenMultisampleWindow(fullscreen, 16, SHOW_TITLE_SHORT, 0, 0, varnCurrentWindowProc()))
             varnFatal("Multisample init failed!");
         varnFetchMultitexture();  // entries belong to the new context
     }

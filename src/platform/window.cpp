@@ -1,10 +1,10 @@
 // Platform layer over SDL2: window, GL context, swap, events, teardown.
-#include "app/window.h"
+#include "platform/window.h"
 
 #include <SDL.h>
 
-#include "app/fatal.h"
-#include "app/settings.h"
+#include "core/fatal.h"
+#include "platform/display.h"
 
 int depth_bits = 0;
 int destroying_window = 0;
@@ -21,6 +21,8 @@ static int video_started = 0;
 static WindowSet *set_in_use() { return fsaa ? &multisample_set : &first_set; }
 
 SDL_Window *varnCurrentWindow() { return set_in_use()->window; }
+
+VarnWindowProc varnCurrentWindowProc() { return set_in_use()->proc; }
 
 // Starting SDL's video stands in for registering the window class.
 static int start_video() {

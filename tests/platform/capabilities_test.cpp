@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/capabilities.h"
-#include "app/settings.h"
+#include "platform/capabilities.h"
+#include "platform/display.h"
 #include "support/gl_context.h"
 
 namespace {

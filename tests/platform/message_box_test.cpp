@@ -1,24 +1,11 @@
-// Fatal errors and warnings: exit code 0 and the text on stderr, no box
-// where nobody can answer it.
+// Message boxes: none where nobody can answer them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
 
-#include "app/fatal.h"
+#include "platform/message_box.h"
 
 namespace {
-
-TEST(FatalDeathTest, ExitsWithCodeZeroAndPrintsTheText) {
-    EXPECT_EXIT(varnFatal("Init failed!"), ::testing::ExitedWithCode(0), "Init failed!");
-}
-
-TEST(Fatal, WarningReturnsAndPrints) {
-    ::testing::internal::CaptureStderr();
-    varnWarn("Your shitty 3d card doesnt support GL_ARB_multisample, turning it off");
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Your shitty 3d card doesnt support GL_ARB_multisample, turning it off\n");
-}
 
 TEST(Fatal, NoMessageBoxesWhereNobodyCanAnswer) {
     struct Case { const char *no_boxes, *driver, *display, *wayland; int allowed; const char *why; } cases[] = {

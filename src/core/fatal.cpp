@@ -1,0 +1,30 @@
+// varnFatal and varnWarn: stderr, then the application's hooks.
+#include "core/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+static VarnMessageHook message_hook = nullptr;
+static VarnTeardownHook teardown_hook = nullptr;
+
+void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown) {
+    message_hook = message;
+    teardown_hook = teardown;
+}
+
+void varnFatal(const char *text) {
+    fprintf(stderr, "%s\n", text);
+    fflush(stderr);
+    if (message_hook) message_hook(1, text);
+    if (teardown_hook) teardown_hook();
+    fflush(stdout);
+    fflush(stderr);
+    // _Exit: the sound thread may still be running; no static destructors.
+    _Exit(0);
+}
+
+void varnWarn(const char *text) {
+    fprintf(stderr, "%s\n", text);
+    fflush(stderr);
+    if (message_hook) message_hook(0, text);
+}

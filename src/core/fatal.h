@@ -1,0 +1,19 @@
+// Fatal errors and warnings: the one path every subsystem reports through.
+//
+// Both write the text to stderr. The application installs the hooks that show
+// the message box (captioned with the show title, only where somebody can
+// answer it) and restore the display; without hooks only stderr is written.
+// varnFatal runs the box hook, then the teardown hook, and ends the process
+// with exit code 0 without running destructors (the audio thread may still be
+// running); it never returns. varnWarn runs the box hook and returns.
+#pragma once
+
+// Shows `text` to the user; `fatal` selects the error or the warning box.
+typedef void (*VarnMessageHook)(int fatal, const char *text);
+// Restores the desktop: display mode, GL context, window.
+typedef void (*VarnTeardownHook)();
+
+void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown);
+
+[[noreturn]] void varnFatal(const char *text);
+void varnWarn(const char *text);
