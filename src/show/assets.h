@@ -1,0 +1,62 @@
+// The show's assets: every texture, mesh, render target and point set the
+// timeline and the scenes read by name.
+//
+// load_assets builds them all once, in a fixed order, while the loading
+// screen shows its progress; afterwards none of them changes (apart from
+// tex_pair_a / tex_pair_b, which the card-zoom scene rewrites every frame
+// before use). Nothing is ever freed. A missing or unreadable data file ends
+// the program with "<path> not found".
+#pragma once
+
+#include "geom/builtin_models.h"
+
+struct Texture;
+struct TextureChain;
+struct Mesh;
+
+// --- pictures (data/*.jpg) -------------------------------------------------
+extern Texture *tex_loaderscreen;
+extern Texture *tex_cred_rowan, *tex_cred_alder, *tex_cred_birch, *tex_cred_hazel;
+extern Texture *tex_spiral, *tex_spiral2;
+extern Texture *tex_face, *tex_cface;  // depth-of-field sprite atlases
+extern Texture *tex_balls1, *tex_balls2, *tex_balls3, *tex_balls4;
+extern Texture *tex_light;
+extern Texture *tex_ttest1, *tex_ttest2, *tex_ttest3;
+extern Texture *tex_lightballs, *tex_vinot;
+extern Texture *tex_cylmap1, *tex_cylmap2, *tex_cylmap3, *tex_hilite;
+extern Texture *tex_endscreen;
+extern Texture *tex_alien_c64, *tex_alien_pc, *tex_alien_amiga;
+extern Texture *tex_alien[3];  // c64, pc, amiga: second references to the three above
+extern Texture *tex_bg_gfx;
+extern Texture *tex_l001_alpha, *tex_raveon, *tex_bbex, *tex_stars, *tex_vinyl, *tex_a8tf;
+// The picture pairs: nearest-filtered, and the same picture colour-inverted.
+extern Texture *tex_tf32, *tex_tf32_inv, *tex_mk64, *tex_mk64_inv, *tex_pr64, *tex_pr64_inv;
+extern Texture *tex_ti64, *tex_ti64_inv, *tex_fo64, *tex_fo64_inv, *tex_tf64, *tex_tf64_inv;
+extern Texture *tex_2005_64, *tex_2005_64_inv, *tex_br64, *tex_br64_inv;
+extern Texture *tex_plur64, *tex_plur64_inv, *tex_raveon64, *tex_raveon64_inv;
+extern Texture *tex_photo[48];
+extern Texture *tex_f[6], *tex_ff[8];
+extern Texture *tex_ani0[2], *tex_ani1[4], *tex_ani2[2];
+// The two cards the card-zoom scene shows; it rewrites them every frame.
+extern Texture *tex_pair_a, *tex_pair_b;
+
+// --- generated textures and render targets ---------------------------------
+extern Texture *tex_grain;       // 256 x 256 film grain, repeating
+extern TextureChain *rt_chain;   // the glow chain
+extern Texture *rt_frame;        // the captured frame
+
+// --- meshes ------------------------------------------------------------------
+// mesh_logo and mesh_chrome_1 ... mesh_chrome_11 are the built-in models'
+// globals (geom/builtin_models.h); the loader builds them.
+extern Mesh *mesh_quad;  // one 1 x 1 cell, centred, in the x-z plane
+extern Mesh *mesh_cube;  // half-size 1
+extern Mesh *mesh_tube;  // 24 segments, 8 rings
+
+// --- the grown point cloud ---------------------------------------------------
+enum { CLOUD_CAPACITY = 16384 };
+extern float (*cloud_points)[3];  // CLOUD_CAPACITY points, cloud_count used
+extern int cloud_count;
+extern float *cloud_light;        // light factor of each cloud point
+
+// Loads everything above, drawing a loading-screen frame per step.
+void load_assets();
