@@ -20,7 +20,7 @@ void varnFatal(const char *text) {
     fflush(stdout);
     fflush(stderr);
     // _Exit: the sound thread may still be running; no static destructors.
-    _Exit(0);
+    _Exit(VARN_EXIT_FATAL);
 }
 
 void varnWarn(const char *text) {

@@ -4,9 +4,12 @@
 // the message box (captioned with the show title, only where somebody can
 // answer it) and restore the display; without hooks only stderr is written.
 // varnFatal runs the box hook, then the teardown hook, and ends the process
-// with exit code 0 without running destructors (the audio thread may still be
+// with VARN_EXIT_FATAL without running destructors (the audio thread may still be
 // running); it never returns. varnWarn runs the box hook and returns.
 #pragma once
+
+// The process's exit code after a fatal error.
+enum { VARN_EXIT_FATAL = 0 };
 
 // Shows `text` to the user; `fatal` selects the error or the warning box.
 typedef void (*VarnMessageHook)(int fatal, const char *text);

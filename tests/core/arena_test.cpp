@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/fatal.h"
 #include "core/arena.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(ArenaDeathTest, OneByteMoreThanFitsIsFatal) {
             size_t used = varnArenaUsed();
             tempmalloc(static_cast<unsigned>(VARN_ARENA_SIZE - used + 1));
         },
-        ::testing::ExitedWithCode(0), "out of tempmalloc");
+        ::testing::ExitedWithCode(VARN_EXIT_FATAL), "out of tempmalloc");
 }
 
 TEST(ArenaDeathTest, ReleaseAboveTopIsFatal) {
@@ -72,7 +73,7 @@ TEST(ArenaDeathTest, ReleaseAboveTopIsFatal) {
             void *mark = tempmalloc(0);
             tmpfree(static_cast<char *>(mark) + 16);
         },
-        ::testing::ExitedWithCode(0), "tmpfree error");
+        ::testing::ExitedWithCode(VARN_EXIT_FATAL), "tmpfree error");
 }
 
 }  // namespace

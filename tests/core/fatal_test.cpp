@@ -9,7 +9,7 @@
 namespace {
 
 TEST(FatalDeathTest, ExitsWithCodeZeroAndPrintsTheText) {
-    EXPECT_EXIT(varnFatal("Init failed!"), ::testing::ExitedWithCode(0), "Init failed!");
+    EXPECT_EXIT(varnFatal("Init failed!"), ::testing::ExitedWithCode(VARN_EXIT_FATAL), "Init failed!");
 }
 
 TEST(Fatal, WarningReturnsAndPrints) {

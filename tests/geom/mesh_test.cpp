@@ -7,6 +7,7 @@
 
 #include "geom/geom_gl.h"
 #include "geom/mesh.h"
+#include "core/fatal.h"
 #include "gfx/loading_screen.h"
 
 namespace {
@@ -294,7 +295,7 @@ TEST(MeshBuildDeathTest, NeighboursAreRefused) {
     Roof roof;
     int adjacency[6] = {0};
     EXPECT_EXIT(varnMeshBuild(roof.faces.data(), roof.vertices.data(), nullptr, adjacency, nullptr, 5, 2, 0),
-                ::testing::ExitedWithCode(0), "remove neighbours, you're not using shadows you idiot!");
+                ::testing::ExitedWithCode(VARN_EXIT_FATAL), "remove neighbours, you're not using shadows you idiot!");
 }
 
 using MeshDraw = GeomGL;

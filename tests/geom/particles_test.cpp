@@ -9,6 +9,7 @@
 #include "geom/geom_gl.h"
 #include "geom/particles.h"
 #include "gfx/render_state.h"
+#include "core/fatal.h"
 #include "gfx/texture.h"
 
 namespace {
@@ -165,7 +166,7 @@ TEST(ParticleDeathTest, MoreThanTheKeyArrayHoldsIsFatalBeforeAnyKeyIsWritten) {
     const Vec3 eye = {0, 0, 10}, target = {0, 0, 0};
     EXPECT_EXIT(varnDrawParticles(nullptr, nullptr, nullptr, PS_MAX_PARTICLES + 1, &eye, &target, nullptr,
                                   0.1f, 1.0f, 1.0f, PS_SORT, 0),
-                ::testing::ExitedWithCode(0), "dumbass");
+                ::testing::ExitedWithCode(VARN_EXIT_FATAL), "dumbass");
 }
 
 // --- drawing -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/fatal.h"
 #include "geom/radixsort.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST(Radixsort, SortValueOrdersLikeTheFloats) {
 }
 
 TEST(RadixsortDeathTest, MoreThanTheRecordArrayHoldsIsFatal) {
-    EXPECT_EXIT(varnRadixsort(PS_MAX_PARTICLES + 1), ::testing::ExitedWithCode(0), "dumbass");
+    EXPECT_EXIT(varnRadixsort(PS_MAX_PARTICLES + 1), ::testing::ExitedWithCode(VARN_EXIT_FATAL), "dumbass");
 }
 
 TEST(Radixsort, TheFullRecordArraySorts) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/texture.h"
+#include "core/fatal.h"
 #include "texture_fixtures.h"
 
 namespace {
@@ -112,7 +113,7 @@ TEST(TextureJpegDeathTest, BadFilesAreFatalWithTheirName) {
     for (const BadFile &bad : bad_files) {
         const std::string path = write_bytes_fixture(bad.name, bad.bytes());
         int w, h;
-        EXPECT_EXIT(varnLoadJpeg(path.c_str(), &w, &h), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(varnLoadJpeg(path.c_str(), &w, &h), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                     std::string("cannot decode .*") + bad.name + ": " + bad.reason)
             << bad.name;
     }
@@ -121,7 +122,7 @@ TEST(TextureJpegDeathTest, BadFilesAreFatalWithTheirName) {
 TEST(TextureJpegDeathTest, MissingFileIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     int w, h;
-    EXPECT_EXIT(varnLoadJpeg("no/such/picture.jpg", &w, &h), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(varnLoadJpeg("no/such/picture.jpg", &w, &h), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "no/such/picture\\.jpg not found");
 }
 
@@ -134,16 +135,16 @@ TEST(TextureJpegDeathTest, AlphaPictureOfAnotherSizeIsFatal) {
     const char *expected =
         "alpha picture .*mismatch_a\\.jpg is 32x64 but its picture .*mismatch_c\\.jpg is 64x64";
     EXPECT_EXIT(varnTextureFromJpeg(colour.c_str(), alpha.c_str(), nullptr, 1, 1, 1, 0),
-                ::testing::ExitedWithCode(0), expected);
+                ::testing::ExitedWithCode(VARN_EXIT_FATAL), expected);
     EXPECT_EXIT(varnTextureBokehAtlas(colour.c_str(), alpha.c_str(), nullptr, 0),
-                ::testing::ExitedWithCode(0), expected);
+                ::testing::ExitedWithCode(VARN_EXIT_FATAL), expected);
 }
 
 TEST(TextureJpegDeathTest, AtlasPictureMustBeSquarePowerOfTwo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = write_flat_jpeg("atlas_wide.jpg", 64, 32, 10, 20, 30);
     EXPECT_EXIT(varnTextureBokehAtlas(path.c_str(), nullptr, nullptr, 0),
-                ::testing::ExitedWithCode(0), "atlas_wide\\.jpg is 64x32: .*square");
+                ::testing::ExitedWithCode(VARN_EXIT_FATAL), "atlas_wide\\.jpg is 64x32: .*square");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/capabilities.h"
 #include "platform/display.h"
+#include "core/fatal.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(GLContextDeathTest, PendingErrorEndsTheProgramWithItsName) {
                 c.provoke();
                 varnCheckGLError();
             },
-            ::testing::ExitedWithCode(0), c.name);
+            ::testing::ExitedWithCode(VARN_EXIT_FATAL), c.name);
     }
 }
 

@@ -58,27 +58,27 @@ protected:
 TEST_F(BadSoundtrack, MissingFile) {
     path = sound_test_path("no_such_soundtrack.ogg");
     remove(path.c_str());
-    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "no_such_soundtrack.ogg not found");
 }
 
 TEST_F(BadSoundtrack, EmptyFile) {
     write({});
-    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "bad.ogg: Error loading file");
 }
 
 TEST_F(BadSoundtrack, NotVorbis) {
     std::string text = "RIFF....WAVEfmt this is no Ogg Vorbis file\n";
     write(std::vector<unsigned char>(text.begin(), text.end()));
-    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "bad.ogg: Unknown file format");
 }
 
 TEST_F(BadSoundtrack, Truncated) {
     std::vector<unsigned char> good = fixture_encode_ogg(fixture_tone(440, 1.0, 0.5f), 2);
     write(std::vector<unsigned char>(good.begin(), good.begin() + good.size() * 2 / 3));
-    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "bad.ogg: Error loading file");
 }
 
@@ -87,7 +87,7 @@ TEST_F(BadSoundtrack, OggButNotVorbis) {
     std::vector<unsigned char> page = {'O', 'g', 'g', 'S', 0, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
                                        0,   0,   0,   0,   0, 0,    1, 5, 'h', 'e', 'l', 'l', 'o'};
     write(page);
-    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(0), "bad.ogg: ");
+    EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(VARN_EXIT_FATAL), "bad.ogg: ");
 }
 
 // Any fatal error while the music plays (a GL error at the end of a frame,
@@ -100,5 +100,5 @@ TEST_F(BadSoundtrack, FatalWhilePlayingEndsCleanly) {
             SDL_Delay(200);
             varnFatal("GL_INVALID_OPERATION");
         },
-        ::testing::ExitedWithCode(0), "GL_INVALID_OPERATION");
+        ::testing::ExitedWithCode(VARN_EXIT_FATAL), "GL_INVALID_OPERATION");
 }
