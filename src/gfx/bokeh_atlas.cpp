@@ -103,22 +103,45 @@ static void place_level(unsigned char *atlas, int atlas_w, int x0, int y0, const
                pic + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
 }
 
+// The largest picture side whose atlas (twice the side) the mipmap builder
+// can filter within the temporary arena: it takes w*h + (w+16)*(h+16) floats.
+static int atlas_max_side(int flags) {
+    const int limit = 1 << 14;  // the largest texture side, as for any picture
+    if (flags & TEX_NO_MIPMAP) return limit / 2;
+    int side = 4;
+    for (;;) {
+        const size_t next = static_cast<size_t>(side) * 4;  // the atlas side of the next picture side
+        if (side * 2 > limit / 2 || (next * next + (next + 16) * (next + 16)) * sizeof(float) > VARN_ARENA_SIZE)
+            return side;
+        side *= 2;
+    }
+}
+
 Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlphaFn fn, int flags) {
     const int kept = flags & TEX_CREATION_MASK;
     int w, h;
     unsigned char *picture = varnLoadRgba(path, alpha_path, fn, &w, &h);
-    // The quarter-size levels need a side of at least 4, and the atlas a
-    // power-of-two size.
-    if (w != h || w < 4 || varnNextPow2(w) != w) {
+    // The quarter-size levels need a side of at least 4, the atlas a
+    // power-of-two size, and its mipmaps scratch room in the arena.
+    const int max_side = atlas_max_side(kept);
+    if (w != h || w < 4 || varnNextPow2(w) != w || w > max_side) {
         char text[1024];
-        snprintf(text, sizeof text, "%s is %dx%d: a depth-of-field picture must be square with a power-of-two side",
-                 path, w, h);
+        snprintf(text, sizeof text,
+                 "%s is %dx%d: a depth-of-field picture must be square with a power-of-two side from 4 to %d",
+                 path, w, h, max_side);
+        free(picture);
         varnFatal(text);
     }
 
     const int W = 2 * w, H = 2 * h;
     unsigned char *atlas = static_cast<unsigned char *>(calloc(static_cast<size_t>(W) * H, 4));
     unsigned char *blurred = static_cast<unsigned char *>(malloc(static_cast<size_t>(w) * h * 4));
+    if (!atlas || !blurred) {
+        free(atlas);
+        free(blurred);
+        free(picture);
+        varnPictureMemoryFatal(path, W, H);
+    }
     int lw = w, lh = h;  // size of the working picture
     for (int i = 0; i < 10; i++) {
         const unsigned char *level = picture;

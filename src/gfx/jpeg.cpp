@@ -8,16 +8,35 @@
 
 #include "core/fatal.h"
 #include "gfx/texture.h"
+#include "platform/data_dir.h"
 
 namespace {
 
+// A side longer than this is refused before anything is allocated: no texture
+// can hold it (16384 is the largest texture side of Mesa's llvmpipe and of most
+// drivers), and the size a damaged header declares (up to 65500 a side) would
+// otherwise ask for gigabytes before the decoder finds the data missing.
+#define JPEG_MAX_SIDE 16384
+
 // libjpeg's standard error manager with the exits routed to varnFatal, so a
-// bad picture ends the program with a text that names the file.
+// bad picture ends the program with a text that names the file. What the
+// reader holds is released before the report, so that a report hook which
+// does not end the process (the fuzz targets') leaks nothing.
 struct JpegErrors {
     jpeg_error_mgr mgr;  // first member: libjpeg hands back a jpeg_error_mgr *
     const char *path;
     void (*std_emit_message)(j_common_ptr cinfo, int level);
+    FILE *file;
+    unsigned char *pixels;  // the output buffer, once allocated
 };
+
+[[noreturn]] void jpeg_stop(j_common_ptr cinfo, const char *text) {
+    JpegErrors *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
+    jpeg_destroy(cinfo);
+    fclose(errors->file);
+    free(errors->pixels);
+    varnFatal(text);
+}
 
 [[noreturn]] void jpeg_fail(j_common_ptr cinfo) {
     JpegErrors *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
@@ -25,20 +44,36 @@ struct JpegErrors {
     (*cinfo->err->format_message)(cinfo, reason);
     char text[JMSG_LENGTH_MAX + 1024];
     snprintf(text, sizeof text, "cannot decode %s: %s", errors->path, reason);
-    varnFatal(text);
+    jpeg_stop(cinfo, text);
 }
 
-// Warnings stay warnings, except a file that ends before its picture: libjpeg
-// would fill the missing rows with grey and carry on.
+// Warnings that mean the picture itself is damaged: a file that ends before
+// its picture, or compressed data that does not decode. libjpeg would fill
+// what it cannot read with grey or garbage and carry on; these are fatal.
+// Other warnings (an unknown JFIF revision, a bad ICC marker, stray bytes
+// between markers) leave the pixels intact and stay warnings.
+const int damaged_picture_warnings[] = {
+    JWRN_JPEG_EOF, JWRN_HIT_MARKER, JWRN_HUFF_BAD_CODE, JWRN_ARITH_BAD_CODE,
+    JWRN_MUST_RESYNC, JWRN_NOT_SEQUENTIAL, JWRN_BOGUS_PROGRESSION,
+};
+
 void jpeg_message(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(cinfo);
+    if (level < 0)
+        for (int code : damaged_picture_warnings)
+            if (cinfo->err->msg_code == code) jpeg_fail(cinfo);
     reinterpret_cast<JpegErrors *>(cinfo->err)->std_emit_message(cinfo, level);
 }
 
 }  // namespace
 
+void varnPictureMemoryFatal(const char *path, int w, int h) {
+    char text[1100];
+    snprintf(text, sizeof text, "%s: not enough memory for a %dx%d picture", path, w, h);
+    varnFatal(text);
+}
+
 unsigned char *varnLoadJpeg(const char *path, int *width, int *height) {
-    FILE *file = fopen(path, "rb");
+    FILE *file = varnOpenDataFile(path);
     if (!file) {
         char text[1024];
         snprintf(text, sizeof text, "%s not found", path);
@@ -50,11 +85,19 @@ unsigned char *varnLoadJpeg(const char *path, int *width, int *height) {
     cinfo.err = jpeg_std_error(&errors.mgr);
     errors.path = path;
     errors.std_emit_message = errors.mgr.emit_message;
+    errors.file = file;
+    errors.pixels = nullptr;
     errors.mgr.error_exit = jpeg_fail;
     errors.mgr.emit_message = jpeg_message;
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > JPEG_MAX_SIDE || cinfo.image_height > JPEG_MAX_SIDE) {
+        char text[1100];
+        snprintf(text, sizeof text, "%s is %ux%u: a picture may be at most %d pixels a side", path,
+                 cinfo.image_width, cinfo.image_height, JPEG_MAX_SIDE);
+        jpeg_stop(reinterpret_cast<j_common_ptr>(&cinfo), text);
+    }
     // Grayscale (and YCbCr) pictures come out as RGB; anything else that
     // cannot be converted is reported through jpeg_fail.
     cinfo.out_color_space = JCS_RGB;
@@ -67,6 +110,12 @@ unsigned char *varnLoadJpeg(const char *path, int *width, int *height) {
         reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
         cinfo.output_width * cinfo.output_components, 1);
     unsigned char *rgb = static_cast<unsigned char *>(malloc(row_bytes * h));
+    if (!rgb) {
+        jpeg_destroy_decompress(&cinfo);
+        fclose(file);
+        varnPictureMemoryFatal(path, w, h);
+    }
+    errors.pixels = rgb;
     while (cinfo.output_scanline < cinfo.output_height) {
         const size_t y = cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, scanline, 1);

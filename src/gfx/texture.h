@@ -13,8 +13,10 @@
 //   inside its power-of-two padding, times the caller's own scale.
 // - Every creator ends with one varnLoadingStep(); the created texture is left
 //   bound to the 2D target of the active unit.
-// - Every failure (missing file, corrupt picture, mismatched alpha picture)
-//   ends the program through varnFatal.
+// - Every failure (missing file or a directory in its place, corrupt or
+//   damaged picture, a side over 16384 pixels, mismatched alpha picture, no
+//   memory for the pixels) ends the program through varnFatal with a text
+//   naming the file.
 #pragma once
 
 struct Texture {
@@ -52,9 +54,13 @@ typedef unsigned char (*VarnAlphaFn)(unsigned char r, unsigned char g, unsigned 
 extern const float blur_atlas_rects[10][8];
 
 // Decodes a JPEG file into a malloc'ed buffer of width*height*3 RGB bytes,
-// rows top to bottom. Grayscale files come out as RGB too. Fatal on a missing
-// or undecodable file. The caller frees the buffer.
+// rows top to bottom. Grayscale files come out as RGB too. Fatal on a missing,
+// undecodable or damaged file and on a side over 16384 pixels. The caller
+// frees the buffer.
 unsigned char *varnLoadJpeg(const char *path, int *width, int *height);
+
+// Ends the program: "<path>: not enough memory for a <w>x<h> picture".
+[[noreturn]] void varnPictureMemoryFatal(const char *path, int w, int h);
 
 // A colour picture and its alpha as a malloc'ed w*h*4 RGBA buffer: alpha from
 // alpha_path's red bytes, else fn(r, g, b), else 0. The alpha picture is read
@@ -76,7 +82,8 @@ void varnUploadPixels(int w, int h, unsigned char *rgba, int flags);
 Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlphaFn fn, float sx,
                              float sy, float sz, int flags);
 
-// The depth-of-field sprite atlas of a square power-of-two picture: ten
+// The depth-of-field sprite atlas of a square power-of-two picture (side 4 to
+// 512 with mipmaps, whose scratch room in the arena bounds it): ten
 // progressively blurred copies placed by blur_atlas_rects in a texture twice
 // the picture's size; scales 0.5.
 Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlphaFn fn, int flags);

@@ -20,11 +20,18 @@ unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaF
         char text[2048];
         snprintf(text, sizeof text, "alpha picture %s is %dx%d but its picture %s is %dx%d",
                  alpha_path, aw, ah, path, w, h);
+        free(rgb);
+        free(alpha);
         varnFatal(text);
     }
 
     const size_t count = static_cast<size_t>(w) * h;
     unsigned char *rgba = static_cast<unsigned char *>(malloc(count * 4));
+    if (!rgba) {
+        free(rgb);
+        free(alpha);
+        varnPictureMemoryFatal(path, w, h);
+    }
     for (size_t i = 0; i < count; i++) {
         const unsigned char *p = rgb + i * 3;
         unsigned char *q = rgba + i * 4;
@@ -76,6 +83,10 @@ Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlpha
     const int W = padded_side(w), H = padded_side(h);
     const size_t row = static_cast<size_t>(W) * 4;
     unsigned char *padded = static_cast<unsigned char *>(malloc(row * H));
+    if (!padded) {
+        free(rgba);
+        varnPictureMemoryFatal(path, W, H);
+    }
     memset(padded, 255, row * H);  // opaque white outside the picture
     for (int y = 0; y < h; y++) {
         unsigned char *dst = padded + y * row;

@@ -6,6 +6,7 @@
 
 #include "core/fatal.h"
 #include "app/shell.h"
+#include "platform/data_dir.h"
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"
 #include "sound/sound_stream.h"
@@ -95,7 +96,7 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
         varnFatal(varnMusicErrorString(varnSoundGetError()));
     }
 
-    FILE *file = fopen(path, "rb");
+    FILE *file = varnOpenDataFile(path);
     if (!file) {
         char message[1024];
         varnSoundClose();

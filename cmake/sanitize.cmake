@@ -1,0 +1,33 @@
+# Sanitizer build: -DQUARRYMOTH_SANITIZE=ON builds every target (the engine,
+# the program, the data generators, the tests, the benchmarks) with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+# Undefined behaviour is not recovered from: the first report ends the
+# process. The run-time options (abort on the first report, leak
+# suppressions with their reasons) are compiled into every executable from
+# cmake/sanitizer_defaults.cpp, so the program behaves the same under CTest,
+# the end-to-end scripts and by hand.
+#
+# Included from the top-level CMakeLists before any target is defined, so the
+# flags reach every target.
+
+option(QUARRYMOTH_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(QUARRYMOTH_SANITIZE)
+  set(sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${sanitize_flags})
+  add_link_options(${sanitize_flags})
+
+  # Once every target of the tree is known: the run-time options join each
+  # executable (a static library would drop them, nothing refers to them).
+  function(sanitize_add_defaults)
+    get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+      endif()
+    endforeach()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sanitize_add_defaults)
+endif()
