@@ -16,6 +16,15 @@ option(QUARRYMOTH_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSan
 if(QUARRYMOTH_SANITIZE)
   set(sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${sanitize_flags})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC null-checks the address of an extern thread_local (the picture
+    # painter's per-thread view) by branching on the flags of an `add` that
+    # the linker may rewrite into a `lea` (initial-exec to local-exec TLS), so
+    # the check reads stale flags and reports a null pointer that is not
+    # there. None of our extern thread_locals has a dynamic initialiser, so
+    # the wrapper those checks sit on is not needed at all.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-extern-tls-init>)
+  endif()
   add_link_options(${sanitize_flags})
 
   # Once every target of the tree is known: the run-time options join each
