@@ -3,8 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 #
 # Undefined behaviour is not recovered from: the first report ends the
-# process. The run-time options (abort on the first report, leak
-# suppressions with their reasons) are compiled into every executable from
+# process. The run-time options (abort on the first report; why leak
+# detection is off here) are compiled into every executable from
 # cmake/sanitizer_defaults.cpp, so the program behaves the same under CTest,
 # the end-to-end scripts and by hand.
 #
