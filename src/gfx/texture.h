@@ -17,6 +17,8 @@
 //   ends the program through varnFatal.
 #pragma once
 
+#include <cstddef>
+
 struct Texture {
     unsigned int id;   // GL texture name
     float scale_s, scale_t, scale_r;  // texture-matrix scale
@@ -86,12 +88,35 @@ Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlp
 // come from the temporary arena: w*h + (w+16)*(h+16) floats.
 void varnUploadMipmaps(int w, int h, unsigned char *rgba);
 
+// The same gamma-2 chain without GL, for any thread: levels 1, 2, ... are
+// built one after the other in place in rgba, each handed to level_done
+// (level, its size, its pixels) before the next overwrites it. `scratch`
+// holds varnMipmapScratchFloats(w, h) floats.
+typedef void (*VarnMipmapLevelFn)(void *ctx, int level, int w, int h, const unsigned char *rgba);
+void varnMipmapChain(int w, int h, unsigned char *rgba, float *scratch, VarnMipmapLevelFn level_done,
+                     void *ctx);
+size_t varnMipmapScratchFloats(int w, int h);
+
 // 2x2 box downsampling in place: the 2w x 2h picture in rgba becomes w x h
 // (packed at width w); bytes w*h*4 .. w*h*16 are cleared.
 void varnHalveImage(unsigned char *rgba, int w, int h);
 
 // Pentagonal bokeh blur of a w x h RGBA picture, radius amount*w pixels.
+// Scratch from the temporary arena.
 void varnBokehBlur(const unsigned char *src, unsigned char *dst, float amount, int w, int h);
+// The same with the caller's scratch of varnBokehScratchFloats(amount, w, h)
+// floats, for any thread.
+void varnBokehBlurScratch(const unsigned char *src, unsigned char *dst, float amount, int w, int h,
+                          float *scratch);
+size_t varnBokehScratchFloats(float amount, int w, int h);
+
+// The depth-of-field atlas pixels (2w x 2h, malloc'ed) of a w x h RGBA
+// picture, without GL, for any thread. The picture is used as the working
+// copy (halved in place).
+unsigned char *varnBokehAtlasPixels(unsigned char *picture, int w, int h);
+// 1 when a w x h picture can make an atlas (square, power-of-two side of at
+// least 4); else 0 with the message naming `path` in `error`.
+int varnCheckAtlasPicture(const char *path, int w, int h, char *error, size_t error_size);
 
 // Random grey texture (one varnRandom() per pixel in row order), alpha 12.
 Texture *varnGrainTexture(int w, int h, int flags);
