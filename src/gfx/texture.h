@@ -57,12 +57,24 @@ extern const float blur_atlas_rects[10][8];
 // rows top to bottom. Grayscale files come out as RGB too. Fatal on a missing
 // or undecodable file. The caller frees the buffer.
 unsigned char *varnLoadJpeg(const char *path, int *width, int *height);
+// The same without ending the program, for any thread: null on failure with
+// the message varnLoadJpeg would end with ("<path> not found" when there is
+// no file, or a directory, at the path) in `error`.
+unsigned char *varnDecodeJpeg(const char *path, int *width, int *height, char *error, size_t error_size);
 
 // A colour picture and its alpha as a malloc'ed w*h*4 RGBA buffer: alpha from
 // alpha_path's red bytes, else fn(r, g, b), else 0. The alpha picture is read
 // first; one of another size than the colour picture is fatal.
 unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaFn fn, int *width,
                             int *height);
+// The same without ending the program, for any thread: null on failure with
+// the message in `error`.
+unsigned char *varnDecodeRgba(const char *path, const char *alpha_path, VarnAlphaFn fn, int *width,
+                              int *height, char *error, size_t error_size);
+// A w x h RGBA picture in a new W x H buffer (the next powers of two; 1 for a
+// side of 1), padded with opaque white, every byte inverted with TEX_INVERT
+// in `kept`. Both buffers are malloc'ed; the picture is freed.
+unsigned char *varnPadPicture(unsigned char *rgba, int w, int h, int kept, int *padded_w, int *padded_h);
 
 // A new record (C allocator) with a fresh GL texture bound to the 2D target.
 Texture *varnNewTexture(int width, int height, float scale_s, float scale_t, float scale_r,
