@@ -23,16 +23,18 @@ const Gamma2Tables &varnGamma2Tables();
 // 20 (v - 0.85)^2 before squaring, so highlights bloom into visible discs.
 const Gamma2Tables &varnBokehTables();
 
+// floor(x) for 0 <= x, clamped to 255: truncation equals floor there, and
+// needs no library call.
+inline unsigned char varnGamma2Byte(float x) { return x >= 255.0f ? 255 : static_cast<unsigned char>(static_cast<int>(x)); }
+
 inline unsigned char varnGamma2EncodeColour(float v) {
     if (!(v > 0)) return 0;
-    const float b = floorf(sqrtf(v) * 255.9f);
-    return b > 255 ? 255 : static_cast<unsigned char>(b);
+    return varnGamma2Byte(sqrtf(v) * 255.9f);
 }
 
 inline unsigned char varnGamma2EncodeAlpha(float v) {
     if (!(v > 0)) return 0;
-    const float b = floorf(v * 255.9f);
-    return b > 255 ? 255 : static_cast<unsigned char>(b);
+    return varnGamma2Byte(v * 255.9f);
 }
 
 inline unsigned char varnGamma2Encode(float v, int channel) {
