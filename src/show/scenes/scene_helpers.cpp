@@ -25,6 +25,10 @@ float periodic_pulse(float t, float scale, float rate, float decay) {
     return varnClamp01(1 - rate * std::fmod(t, 1 / rate) * decay) * scale;
 }
 
+float triangle_wave(float f) {
+    return f <= 0.5f ? 2 * f : 2 - 2 * f;
+}
+
 void fill_screen_color(const float *rgba, int flags) {
     varnPushState();
     varnBegin2D(flags);

@@ -22,6 +22,11 @@ float half_pattern_pulse(float t, float rate);
 // times scale. C fmod keeps the sign of t, so every negative t gives scale.
 float periodic_pulse(float t, float scale, float rate, float decay);
 
+// The triangle wave of a phase f in 0..1: 2f up to f = 0.5, 2 - 2f after
+// (0 at the beat, 1 half-way, 0 at the next). The text scenes scale their
+// dots by half of it.
+float triangle_wave(float f);
+
 // A full-screen quad in colour rgba (red, green, blue, alpha) under the
 // render flags, drawn between varnPushState and varnPopState. With
 // RF_RT_VIEWPORT alone (no blending) it replaces the picture: the scenes'
