@@ -150,8 +150,9 @@ SpriteScreen test_screen() {
     const float n = 0.1f, f = 100;
     const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f), 0};
     const int viewport[4] = {0, 0, 100, 100};
+    const Vec3 eye = {0, 0, 0}, target = {0, 0, -1};
     SpriteScreen screen;
-    sprite_screen_from(identity, perspective, viewport, &screen);
+    sprite_screen_from(identity, perspective, viewport, &eye, &target, &screen);
     return screen;
 }
 
@@ -175,7 +176,8 @@ TEST(SpriteCoverage, OnlySpritesOverAPixelCentreReachGL) {
         {"tiny, on the centre of the last column", wx(99.5f), wx(10.5f), -1, tiny, 1},
         {"tiny, on a centre right of the viewport", wx(100.5f), wx(10.5f), -1, tiny, 0},
         {"large, centre off screen, reaching in", wx(101), wx(50), -1, 0.1f, 1},
-        {"behind the eye: left to the renderer", 0, 0, 1, tiny, 1},
+        {"large, behind the eye: the renderer drops it", 0, 0, 1, 0.1f, 0},
+        {"large, in the eye plane: the renderer drops it", 0, 0, 0, 0.1f, 0},
         {"below the renderer's smallest size", wx(50.5f), wx(50.5f), -1, 0.00005f, 0},
     };
     for (const auto &c : cases) {

@@ -99,7 +99,7 @@ static void transform4(const float m[16], const float v[4], float out[4]) {
 }
 
 void sprite_screen_from(const float modelview[16], const float projection[16], const int viewport[4],
-                        SpriteScreen *screen) {
+                        const Vec3 *eye, const Vec3 *target, SpriteScreen *screen) {
     for (int c = 0; c < 4; c++) transform4(projection, modelview + 4 * c, screen->clip + 4 * c);
     Vec3 right, up;
     varnBillboardAxes(modelview, &right, &up);
@@ -107,15 +107,17 @@ void sprite_screen_from(const float modelview[16], const float projection[16], c
     transform4(screen->clip, r4, screen->right);
     transform4(screen->clip, u4, screen->up);
     for (int k = 0; k < 4; k++) screen->viewport[k] = viewport[k];
+    screen->eye = *eye;
+    screen->view = varnParticleViewVector(eye, target);
 }
 
-void sprite_screen_read(SpriteScreen *screen) {
+void sprite_screen_read(const Vec3 *eye, const Vec3 *target, SpriteScreen *screen) {
     float modelview[16], projection[16];
     int viewport[4];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    sprite_screen_from(modelview, projection, viewport, screen);
+    sprite_screen_from(modelview, projection, viewport, eye, target, screen);
 }
 
 // Is there an integer i in [first, last] with lo <= i + 0.5 <= hi?
@@ -127,7 +129,10 @@ static int pixel_centre_between(float lo, float hi, int first, int last) {
 }
 
 int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size) {
-    if (size < PS_MIN_SIZE) return 0;  // the renderer leaves no quad
+    // The renderer's own tests, computed as it computes them.
+    if (size < PS_MIN_SIZE) return 0;
+    const Vec3 &e = screen->eye, &v = screen->view;
+    if (!(v.x * (p[0] - e.x) + v.y * (p[1] - e.y) + v.z * (p[2] - e.z) > 0)) return 0;
     const float p4[4] = {p[0], p[1], p[2], 1};
     float centre[4];
     transform4(screen->clip, p4, centre);
@@ -189,9 +194,10 @@ static void draw_cloud(float t, const CameraEye *eye, const Vec3 *target, float 
     const float *positions = &cloud_points[0][0];
     const float *light = cloud_light;
     int count = cloud_count;
+    const Vec3 eye3 = {eye->x, eye->y, eye->z};
     if (pulse_cloud_cull_subpixel) {
         SpriteScreen screen;
-        sprite_screen_read(&screen);
+        sprite_screen_read(&eye3, target, &screen);
         float *kept_positions = (float *)tempmalloc(sizeof(float) * 3 * count);
         float *kept_sizes = (float *)tempmalloc(sizeof(float) * count);
         float *kept_light = (float *)tempmalloc(sizeof(float) * count);
@@ -201,7 +207,6 @@ static void draw_cloud(float t, const CameraEye *eye, const Vec3 *target, float 
         sizes = kept_sizes;
         light = kept_light;
     }
-    Vec3 eye3 = {eye->x, eye->y, eye->z};
     varnDrawParticles(positions, sizes, light, count, &eye3, target, pulse_cloud_atlas(t), batch_focus,
                       batch_size, brightness, PS_SORT | PS_DEPTH_BLUR, RF_ALPHA | RF_NO_DEPTH);
     tmpfree(mark);

@@ -70,21 +70,25 @@ const Texture *credit_portrait(int portrait);
 
 // The screen a particle batch lands on, from the camera GL holds: the
 // combined projection * modelview (column-major), the images of the
-// renderer's billboard axes under it (w = 0), and the viewport.
+// renderer's billboard axes under it (w = 0), the viewport, and the eye and
+// view vector of the renderer's depth keys.
 struct SpriteScreen {
     float clip[16];
     float right[4];
     float up[4];
     int viewport[4];
+    Vec3 eye;
+    Vec3 view;
 };
 void sprite_screen_from(const float modelview[16], const float projection[16], const int viewport[4],
-                        SpriteScreen *screen);
-void sprite_screen_read(SpriteScreen *screen);
-// 0 when the sprite at p (world) with corner distance `size` (the renderer's
-// size_scale * sizes[i]) covers no pixel centre of the viewport, so its quad
-// can give no fragment; 1 otherwise, also whenever it cannot tell (the sprite
-// reaches behind the near side of the eye). Pixel centres within 1/16 pixel of
-// an edge count as covered.
+                        const Vec3 *eye, const Vec3 *target, SpriteScreen *screen);
+void sprite_screen_read(const Vec3 *eye, const Vec3 *target, SpriteScreen *screen);
+// 0 when the renderer would leave the sprite at p (world) with corner
+// distance `size` (its size_scale * sizes[i]) out, or when its quad covers no
+// pixel centre of the viewport and so can give no fragment; 1 otherwise, also
+// whenever it cannot tell (a corner at or behind the eye plane). Out means a
+// depth key not above 0 (without PS_KEEP_BEHIND) or a size below PS_MIN_SIZE.
+// Pixel centres within 1/16 pixel of an edge count as covered.
 int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size);
 // Copies the particles that cover a pixel centre, in input order, into
 // positions_out, sizes_out and brightness_out (each room for `count`) and
