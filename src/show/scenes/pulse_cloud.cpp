@@ -180,7 +180,8 @@ int sprite_keep_visible(const SpriteScreen *screen, const float *positions, cons
 
 void draw_credit_cards(float t, float level) {
     CreditCard card = credit_card_at(t);
-    if (card.portrait < 0) return;
+    // At level 0 the additive layer (colour 0 in all four channels) adds nothing.
+    if (card.portrait < 0 || !(level * card.fade > 0)) return;
     varnDrawPicture(credit_portrait(card.portrait), card.offset, 0, 1, 1.25f, 2.5f, 0, level * card.fade,
                     RF_RT_VIEWPORT | RF_ADD | RF_NO_DEPTH | RF_NO_CULL | TEX_CLAMP);
 }

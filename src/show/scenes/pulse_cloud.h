@@ -104,5 +104,6 @@ extern int pulse_cloud_cull_subpixel;
 
 void scene_pulse_cloud(float t, float level);
 // One portrait, or nothing outside 10.5 < t < 14.5: an additive, clamped
-// picture layer in the render-target viewport at brightness level * fade.
+// picture layer in the render-target viewport at brightness level * fade
+// (not drawn at all when that is 0, which would add nothing).
 void draw_credit_cards(float t, float level);
