@@ -6,9 +6,15 @@
 #include <cmath>
 #include <vector>
 
+#include "gfx/render_state.h"
 #include "gfx/texture.h"
+#include "platform/display.h"
+#include "platform/gl_api.h"
 #include "show/assets.h"
+#include "show/scene_pixels.h"
 #include "show/scenes/pulse_cloud.h"
+#include "sound/band_analysis.h"
+#include "support/show_assets.h"
 
 namespace {
 
@@ -210,12 +216,6 @@ TEST(SpriteCoverage, KeepsTheCoveringSpritesInInputOrder) {
 
 // --- the frame, on the show's assets ------------------------------------------
 
-#include "gfx/render_state.h"
-#include "platform/display.h"
-#include "platform/gl_api.h"
-#include "sound/band_analysis.h"
-#include "support/show_assets.h"
-
 namespace {
 
 struct PulseCloudFrame : ::testing::Test {
@@ -238,10 +238,7 @@ struct PulseCloudFrame : ::testing::Test {
         music_bands[0] = band0;
         music_bands[1] = band1;
         scene_pulse_cloud(t, level);
-        std::vector<unsigned char> px(static_cast<size_t>(rt_width) * rt_height * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, rt_width, rt_height, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        return px;
+        return read_scene_pixels();
     }
 };
 
@@ -266,9 +263,8 @@ TEST_F(PulseCloudFrame, DroppingSubpixelSpritesKeepsThePictureByteForByte) {
         pulse_cloud_cull_subpixel = 1;
         std::vector<unsigned char> culled = frame(c.t, c.level, c.band0, c.band1);
         int culled_polygons = poly_count;
-        size_t differ = 0;
-        for (size_t k = 0; k < plain.size(); k++) differ += plain[k] != culled[k];
-        EXPECT_EQ(differ, 0u) << "t = " << c.t;
+        PixelDiff diff = compare_pixels(plain, culled, 0);
+        EXPECT_EQ(diff.pixels, 0) << "t = " << c.t << ", largest difference " << diff.largest;
         // Two polygons per sprite: most of the cloud never reaches GL.
         EXPECT_LT(10 * culled_polygons, plain_polygons) << "t = " << c.t;
     }

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "core/random.h"
 #include "gfx/texture.h"
+#include "platform/gl_api.h"
 #include "show/assets.h"
+#include "show/scene_pixels.h"
+#include "show/scenes/party_name.h"
 #include "show/scenes/tunnel_logo.h"
+#include "support/show_assets.h"
 
 namespace {
 
@@ -75,15 +82,6 @@ TEST(TunnelLogo, CameraSwaysAroundTheAxisLookingAtTheOrigin) {
 
 // --- the frame, on the show's assets ------------------------------------------
 
-#include <cstring>
-#include <vector>
-
-#include "core/random.h"
-#include "platform/display.h"
-#include "platform/gl_api.h"
-#include "show/scenes/party_name.h"
-#include "support/show_assets.h"
-
 namespace {
 
 struct TunnelLogoFrame : ::testing::Test {
@@ -93,12 +91,6 @@ struct TunnelLogoFrame : ::testing::Test {
         }
     }
     void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
-    std::vector<unsigned char> pixels() {
-        std::vector<unsigned char> px(static_cast<size_t>(rt_width) * rt_height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, rt_width, rt_height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
 };
 
 // The logo overlay on the tunnel frame it follows in the show (which leaves
@@ -106,14 +98,12 @@ struct TunnelLogoFrame : ::testing::Test {
 TEST_F(TunnelLogoFrame, LogoOverlayAtLevelZeroAddsNothing) {
     for (float t : {10.3f, 22.4f}) {
         scene_tunnel_logo(t, 1);
-        std::vector<unsigned char> before = pixels();
+        std::vector<unsigned char> before = read_scene_pixels();
         scene_logo(t, 0);
-        EXPECT_TRUE(pixels() == before) << t;
+        PixelDiff diff = compare_pixels(before, read_scene_pixels(), 0);
+        EXPECT_EQ(diff.pixels, 0) << t << ", largest difference " << diff.largest;
         scene_logo(t, 1);
-        std::vector<unsigned char> after = pixels();
-        int brighter = 0;
-        for (size_t k = 0; k < after.size(); k++) brighter += after[k] > before[k];
-        EXPECT_GT(brighter, 1000) << t;
+        EXPECT_GT(compare_pixels(before, read_scene_pixels(), 0).pixels, 1000) << t;
     }
 }
 

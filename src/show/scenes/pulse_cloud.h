@@ -69,13 +69,13 @@ CreditCard credit_card_at(float t);
 const Texture *credit_portrait(int portrait);
 
 // The screen a particle batch lands on, from the camera GL holds: the
-// combined projection * modelview (column-major), the images of the
-// renderer's billboard axes under it (w = 0), the viewport, and the eye and
-// view vector of the renderer's depth keys.
+// combined projection * modelview (column-major), how far a sprite's corner
+// reaches from its centre in clip x, y and w per unit of size (from the
+// renderer's billboard axes), the viewport, and the eye and view vector of
+// the renderer's depth keys.
 struct SpriteScreen {
     float clip[16];
-    float right[4];
-    float up[4];
+    float reach[3];
     int viewport[4];
     Vec3 eye;
     Vec3 view;
