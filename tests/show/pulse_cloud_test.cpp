@@ -237,6 +237,7 @@ struct PulseCloudFrame : ::testing::Test {
     std::vector<unsigned char> frame(float t, float level, float band0, float band1) {
         music_bands[0] = band0;
         music_bands[1] = band1;
+        close_frame();  // as the end of the show's previous frame leaves unit 1
         scene_pulse_cloud(t, level);
         return read_scene_pixels();
     }

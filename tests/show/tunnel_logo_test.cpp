@@ -97,6 +97,7 @@ struct TunnelLogoFrame : ::testing::Test {
 // its fog on): nothing at level 0, the logo at level 1.
 TEST_F(TunnelLogoFrame, LogoOverlayAtLevelZeroAddsNothing) {
     for (float t : {10.3f, 22.4f}) {
+        close_frame();
         scene_tunnel_logo(t, 1);
         std::vector<unsigned char> before = read_scene_pixels();
         scene_logo(t, 0);
