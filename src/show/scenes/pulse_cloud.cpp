@@ -16,8 +16,8 @@ int pulse_cloud_cull_subpixel = 1;
 
 static const double PI = 3.14159265358979;
 
-// Particles and portraits are drawn at a thousandth of the batch size; a
-// runner's particle is scaled back by the same thousandth and four times up.
+// Particles are drawn at about a thousandth of the batch size; a runner's
+// particle is scaled back by the same thousandth and four times up.
 static const float base_size = 0.001f;
 static const float runner_gain = 4.0f;
 static const float batch_size = 0.65f;
@@ -48,8 +48,8 @@ int pulse_cloud_runner(float t, int j) {
 
 void pulse_cloud_sizes(float t, float *sizes) {
     // sin(phase + 0.075 i) by turning (cos, sin) 0.075 radians per particle:
-    // within 1e-12 of the library sine over the whole table, at a fraction of
-    // the cost.
+    // within a few 1e-12 of the library sine over the whole table, at a
+    // fraction of the cost.
     double phase = 8 * PI * t / 4, step_c = cos(0.3 / 4), step_s = sin(0.3 / 4);
     double c = cos(phase), s = sin(phase);
     for (int i = 0; i < CLOUD_CAPACITY; i++) {

@@ -19,8 +19,8 @@
 // only have touched multisample positions.
 //
 // The decisions (energy, sizes and runners, camera, portrait and its fade,
-// sprite coverage) are plain functions below; the two drawing routines are
-// the only ones that talk to GL. scene_pulse_cloud needs cloud_count <=
+// sprite coverage) are plain functions below; only the two drawing routines
+// and sprite_screen_read talk to GL. scene_pulse_cloud needs cloud_count <=
 // CLOUD_CAPACITY, which the loader guarantees.
 #pragma once
 
