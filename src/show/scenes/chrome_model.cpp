@@ -390,7 +390,7 @@ static void draw_satellites_batched(float t, float spread, float brightness) {
     tmpfree(mark);
 }
 
-static void draw_satellites(float t, float spread, float brightness) {
+void draw_chrome_satellites(float t, float spread, float brightness) {
     glPushMatrix();
     glRotatef(90, 0, 0, 1);
     glTranslatef(0, 0, 0.55f);
@@ -417,7 +417,7 @@ static void draw_parts(float sep) {
     }
 }
 
-static void draw_photo_screen(float t, float level, float sep) {
+void draw_chrome_photo_screen(float t, float level, float sep) {
     glPushMatrix();
     glTranslatef(0, 0, -0.75f * sep);
     float q = static_cast<float>(chrome_photo_lit(t));
@@ -446,9 +446,9 @@ void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float 
     glColor4f(level, level, level, 1);
     draw_parts(move.sep);
     glDisable(GL_LIGHTING);
-    if (move.satellites) draw_photo_screen(t, level, move.sep);
+    if (move.satellites) draw_chrome_photo_screen(t, level, move.sep);
     glColor4f(1, 1, 1, 1);
-    if (move.satellites) draw_satellites(t, move.spread, p);
+    if (move.satellites) draw_chrome_satellites(t, move.spread, p);
 
     if (move.glow) {
         // The ribs' glow, switching between two sprites every beat.

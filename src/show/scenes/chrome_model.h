@@ -97,6 +97,12 @@ void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float 
 // One picture tile at pos, scaled, turned `turn` of a full turn about y.
 void draw_model_satellite(const Vec3 *pos, float scale, float turn, int kind, float brightness,
                           float t);
+// Two pieces of draw_chrome_model, drawn in the model's frame (z up): all 251
+// satellites at spread e and brightness (batched or one call each, as
+// chrome_batch_satellites says), and the screen panel showing the current
+// photograph, black on every other 1/128 pattern, moved by the separation.
+void draw_chrome_satellites(float t, float spread, float brightness);
+void draw_chrome_photo_screen(float t, float level, float sep);
 
 // --- decisions ---------------------------------------------------------------
 // Roll of the star layers in degrees: rolls during 8.25..10 and 16.75..18.5,
