@@ -54,11 +54,12 @@ const SceneRow scene_rows[] = {
     {"chrome model (swoop, halos)", 19.5f, [](float t) { scene_chrome_model(t, 1); }},
     {"chrome model (finale)", 29.5f, [](float t) { scene_chrome_model(t, 1); }},
     {"chrome model (cruise, word)", 30.5f, [](float t) { scene_chrome_model(t, 1); }},
-    // The straightforward satellite path, one draw_model_satellite per satellite.
-    {"chrome model (cruise, word), satellite per call", 30.5f, [](float t) {
-         chrome_batch_satellites = 0;
+    // The straightforward drawing: one draw_model_satellite per satellite, both
+    // texture units on for every part.
+    {"chrome model (cruise, word), straightforward", 30.5f, [](float t) {
+         chrome_fast_path = 0;
          scene_chrome_model(t, 1);
-         chrome_batch_satellites = 1;
+         chrome_fast_path = 1;
      }},
     {"card zoom (cards)", 0, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
     {"card zoom (record)", 2, [](float t) { scene_card_zoom(t, 1, 1, 1); }},

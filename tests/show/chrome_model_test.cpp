@@ -288,13 +288,13 @@ TEST(ChromeSatellites, MatrixMovesTheTileCorners) {
 // --- the frame on the offscreen context -----------------------------------------------
 
 struct ChromeScene : testing::Test {
-    int saved_batch = 1;
+    int saved_fast_path = 1;
     void SetUp() override {
         varnTestLoadShowAssets();
-        saved_batch = chrome_batch_satellites;
+        saved_fast_path = chrome_fast_path;
     }
     void TearDown() override {
-        chrome_batch_satellites = saved_batch;
+        chrome_fast_path = saved_fast_path;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
@@ -416,12 +416,12 @@ TEST_F(ChromeScene, BatchedSatellitesMatchOneCallPerSatellite) {
     for (float t : {19.5f, 25.3f, 30.3f}) {
         float spread = chrome_move(t).spread;
         std::vector<unsigned char> px[2];
-        for (int batch = 0; batch < 2; batch++) {
-            chrome_batch_satellites = batch;
+        for (int fast = 0; fast < 2; fast++) {
+            chrome_fast_path = fast;
             scene_camera();
             model_frame(t);
             draw_chrome_satellites(t, spread, 1);
-            px[batch] = read_scene_pixels();
+            px[fast] = read_scene_pixels();
         }
         int lit = lit_pixels(px[0], 30);
         EXPECT_GT(lit, 2000) << "t=" << t;
@@ -429,13 +429,15 @@ TEST_F(ChromeScene, BatchedSatellitesMatchOneCallPerSatellite) {
     }
 }
 
-TEST_F(ChromeScene, BatchedSceneMatchesTheStraightforwardPath) {
+// The shortcuts (batched satellites, the pass-through unit of parts 1 to 9
+// off) against the straightforward drawing of the whole frame.
+TEST_F(ChromeScene, FastPathMatchesTheStraightforwardDrawing) {
     for (float t : {19.5f, 25.3f, 30.05f, 31.0f}) {
         std::vector<unsigned char> px[2];
-        for (int batch = 0; batch < 2; batch++) {
-            chrome_batch_satellites = batch;
+        for (int fast = 0; fast < 2; fast++) {
+            chrome_fast_path = fast;
             scene_chrome_model(t, 1);
-            px[batch] = read_scene_pixels();
+            px[fast] = read_scene_pixels();
         }
         EXPECT_GT(lit_pixels(px[0], 30), rt_width * rt_height / 10) << "t=" << t;
         EXPECT_LE(compare_pixels(px[0], px[1], 0).largest, 3) << "t=" << t;

@@ -18,7 +18,7 @@
 
 static const float PI = 3.14159265358979f;
 
-int chrome_batch_satellites = 1;
+int chrome_fast_path = 1;
 
 // Picture frame tables of the satellites (1-based entries): only tex_f[0..4],
 // tex_ff[0..6] and both tex_ani0 pictures are ever shown.
@@ -395,7 +395,7 @@ void draw_chrome_satellites(float t, float spread, float brightness) {
     glRotatef(90, 0, 0, 1);
     glTranslatef(0, 0, 0.55f);
     glRotatef(90, 1, 0, 0);
-    if (chrome_batch_satellites) {
+    if (chrome_fast_path) {
         draw_satellites_batched(t, spread, brightness);
     } else {
         for (int b = 0; b < CHROME_SATELLITE_COUNT; b++) {
@@ -412,6 +412,13 @@ static void draw_parts(float sep) {
         glPushMatrix();
         glTranslatef(part.shift[0] * sep, part.shift[1] * sep, part.shift[2] * sep);
         varnBindTwoTextures(*part.map, part.map_flags, *part.second, part.second_flags, part.mode);
+        if (chrome_fast_path && !(part.mode & (RF_ADD | RF_MULTIPLY))) {
+            // The second unit only passes the map through: not sampling it
+            // leaves the colour as it is (the alpha is neither blended nor tested).
+            glActiveTextureARB(GL_TEXTURE1_ARB);
+            glDisable(GL_TEXTURE_2D);
+            glActiveTextureARB(GL_TEXTURE0_ARB);
+        }
         varnMeshDraw(*part.mesh, part.mesh_flags);
         glPopMatrix();
     }
