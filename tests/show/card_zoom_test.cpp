@@ -114,7 +114,8 @@ TEST(CardRecordTurn, ScratchThenSpinBack) {
     } cases[] = {
         {4.0f, 0.315f, "scratch value 4 at the start of the eighth"},
         // k = 5 (v = -1.35), g = 0.375, sin(65.375 pi) = -0.92388, sin(49.03125 pi) = -0.0980171.
-        {4.0f + 5.5f / 64, 2.25f * (0.035f * -1.35f * 0.625f + 0.075f * -0.9238795f + 0.03f * -1.35f * -0.0980171f),
+        {4.0f + 5.5f / 64,
+         2.25f * (0.035f * -1.35f * 0.625f + 0.075f * -0.9238795f + 0.03f * -1.35f * -0.0980171f),
          "mid-scratch"},
         {4.5f, 0, "spin back starts from rest (j = 8, g = 0)"},
         {4.53125f, -(4.25f * 0.0625f + 0.25f) * 0.75f, "easing in: j = 8, g = 0.5"},
@@ -127,7 +128,10 @@ TEST(CardRecordTurn, ScratchThenSpinBack) {
 // --- the scene on the offscreen context -------------------------------------------------
 
 struct CardScene : testing::Test {
-    void SetUp() override { varnTestLoadShowAssets(); }
+    void SetUp() override {
+        varnTestLoadShowAssets();
+        close_frame();
+    }
     void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 
     // The render-target region in one colour (bytes), as a previous scene would leave it.

@@ -291,6 +291,7 @@ struct ChromeScene : testing::Test {
     int saved_fast_path = 1;
     void SetUp() override {
         varnTestLoadShowAssets();
+        close_frame();
         saved_fast_path = chrome_fast_path;
     }
     void TearDown() override {
@@ -300,6 +301,7 @@ struct ChromeScene : testing::Test {
 
     // The scene's camera after a reset, at field of view 90.
     static void scene_camera() {
+        close_frame();
         varnResetState(colour_black);
         CameraEye eye = {0, 0, 0.35f, 90};
         Vec3 target = {0, 0, -1};
@@ -331,8 +333,8 @@ struct ChromeScene : testing::Test {
 
     static int part_polygons() {
         int n = 0;
-        for (Mesh *m : {mesh_chrome_1, mesh_chrome_2, mesh_chrome_3, mesh_chrome_4, mesh_chrome_5, mesh_chrome_7,
-                        mesh_chrome_8, mesh_chrome_9, mesh_chrome_10, mesh_chrome_11})
+        for (Mesh *m : {mesh_chrome_1, mesh_chrome_2, mesh_chrome_3, mesh_chrome_4, mesh_chrome_5,
+                        mesh_chrome_7, mesh_chrome_8, mesh_chrome_9, mesh_chrome_10, mesh_chrome_11})
             n += m->face_count;
         return n;
     }
@@ -349,7 +351,8 @@ struct ChromeScene : testing::Test {
 // photo panel with the 251 satellite tiles, glow set 1 (48 particles), halo
 // sets 2 and 3 (8 + 210 particles), the beat word. Star layers count nothing.
 TEST_F(ChromeScene, PiecesDrawnInEachWindow) {
-    const int panel_and_satellites = mesh_chrome_6->face_count + CHROME_SATELLITE_COUNT * mesh_quad->face_count;
+    const int panel_and_satellites =
+        mesh_chrome_6->face_count + CHROME_SATELLITE_COUNT * mesh_quad->face_count;
     const int glow = 2 * CHROME_GLOW_COUNT;
     const int halos = 2 * (mesh_chrome_6->vertex_count + mesh_chrome_3->vertex_count);
     struct Case {
@@ -370,6 +373,7 @@ TEST_F(ChromeScene, PiecesDrawnInEachWindow) {
     for (const Case &c : cases) {
         int expected = c.parts * part_polygons() + c.satellites * panel_and_satellites + c.glow * glow +
                        c.halos * halos + c.word * word_polygons(c.t);
+        close_frame();
         scene_chrome_model(c.t, 1);
         EXPECT_EQ(poly_count, expected) << c.why;
     }
@@ -393,6 +397,7 @@ TEST_F(ChromeScene, PhotoScreenIsBlackOnEveryOtherEighthOfABeat) {
     for (int i = 0; i < 4; i++) {
         float t = 25 + (i + 0.5f) / 128;
         // Facing the panel from in front of the hall's stage side, z up.
+        close_frame();
         varnResetState(colour_black);
         CameraEye eye = {-0.8f, -12, 2.2f, 40};
         Vec3 target = {-0.8f, 8, 2.2f};
@@ -436,6 +441,7 @@ TEST_F(ChromeScene, FastPathMatchesTheStraightforwardDrawing) {
         std::vector<unsigned char> px[2];
         for (int fast = 0; fast < 2; fast++) {
             chrome_fast_path = fast;
+            close_frame();
             scene_chrome_model(t, 1);
             px[fast] = read_scene_pixels();
         }

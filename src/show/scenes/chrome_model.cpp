@@ -98,9 +98,15 @@ static void add_step(ChromeMove *m, int op, float angle, float x, float y, float
     s.angle = angle;
     s.x = x, s.y = y, s.z = z;
 }
-static void translate(ChromeMove *m, float x, float y, float z) { add_step(m, MOVE_TRANSLATE, 0, x, y, z); }
-static void rotate(ChromeMove *m, float a, float x, float y, float z) { add_step(m, MOVE_ROTATE, a, x, y, z); }
-static void scale(ChromeMove *m, float x, float y, float z) { add_step(m, MOVE_SCALE, 0, x, y, z); }
+static void translate(ChromeMove *m, float x, float y, float z) {
+    add_step(m, MOVE_TRANSLATE, 0, x, y, z);
+}
+static void rotate(ChromeMove *m, float a, float x, float y, float z) {
+    add_step(m, MOVE_ROTATE, a, x, y, z);
+}
+static void scale(ChromeMove *m, float x, float y, float z) {
+    add_step(m, MOVE_SCALE, 0, x, y, z);
+}
 
 static void move_enter(ChromeMove *m, float t) {
     m->satellites = 0, m->glow = 1;
