@@ -138,7 +138,8 @@ struct WordScenes : testing::Test {
         close_frame();
         varnResetState(colour_black);
         fill_screen_color(bg, RF_RT_VIEWPORT);
-        varnDrawPicture(tex_lightballs, 4 * t, 0, 1, 2, 2, 0, 4 * level * (1 - std::fmod(128 * t, 1.0f)), 0x4140);
+        float lights = 4 * level * (1 - std::fmod(128 * t, 1.0f));
+        varnDrawPicture(tex_lightballs, 4 * t, 0, 1, 2, 2, 0, lights, 0x4140);
     }
 };
 
