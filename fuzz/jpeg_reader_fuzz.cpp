@@ -1,47 +1,45 @@
-// Fuzz target: a colour picture and its alpha partner through varnLoadRgba,
-// the reading half of varnTextureFromJpeg and of the depth-of-field atlas.
+// Fuzz target: a colour picture and its alpha partner through
+// varnPreparePicture, everything the loader's worker does with a data file
+// before the GL upload: varnDecodeRgba (the JPEG reader twice, the size check,
+// alpha from a partner or a callback), then the padding and inversion of a
+// plain picture or the depth-of-field atlas, and the mipmap chain.
 //
 // Input: a mode byte, then the pictures.
-//   mode bit 0 set: an alpha partner. Four bytes (little-endian) give the
-//                   colour picture's length; the colour picture follows,
-//                   and the alpha picture is the rest.
-//   mode bit 0 clear: the rest is the colour picture; mode bit 1 takes the
-//                   alpha from a callback of the colour, else alpha is 0.
+//   bit 0 set: an alpha partner. Four bytes (little-endian) give the colour
+//              picture's length; the colour picture follows, and the alpha
+//              picture is the rest. Clear: the rest is the colour picture.
+//   bit 1: without a partner, alpha from a callback of the colour (else 0)
+//   bit 2: a depth-of-field atlas instead of a plain picture
+//   bit 3: TEX_NO_MIPMAP (level 0 only)
+//   bit 4: TEX_INVERT
 // The pictures reach the reader as files (memory files opened through their
 // /proc/self/fd names), the way the loader hands it data/.
 //
-// The reader ends the program through varnFatal on a damaged picture. Here
-// that is a handled outcome: the report hook jumps back to the target, and
-// the reader has released what it held (a pair's colour picture is decoded
-// alone first, see below). Findings are crashes, sanitizer
-// reports, leaks, hangs (-timeout) and allocations over -malloc_limit_mb.
-// The program's own messages are silenced (QUARRYMOTH_FUZZ_VERBOSE=1 keeps
-// them, for reproducing an input); sanitizer and libFuzzer reports are not.
+// A refused picture is a handled outcome: the loader reports the message and
+// ends the program. Findings are crashes, sanitizer reports, leaks, hangs
+// (-timeout), allocations over -malloc_limit_mb, a refusal whose message
+// does not name the file, and an accepted picture with an impossible size.
+// The program's own messages (libjpeg's warnings) are silenced;
+// QUARRYMOTH_FUZZ_VERBOSE=1 keeps them, for reproducing an input. Sanitizer
+// and libFuzzer reports are never silenced.
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/fatal.h"
-#include "gfx/texture.h"
+#include "gfx/picture_prepare.h"
 
-// The loading screen is not part of the reader; texture creation, linked in
-// with it, refers to its step.
+// The loading screen is not part of the preparation; texture creation,
+// linked in with it, refers to its step.
 int varnLoadingStep() { return 0; }
 
 namespace {
 
-std::jmp_buf fatal_return;
 int colour_fd = -1, alpha_fd = -1;
 char colour_path[64], alpha_path[64];
-
-void jump_back_on_fatal(int fatal, const char *) {
-    if (fatal) std::longjmp(fatal_return, 1);
-}
 
 unsigned char alpha_of(unsigned char r, unsigned char g, unsigned char b) {
     return static_cast<unsigned char>((r + 2 * g + b) / 4);
@@ -64,12 +62,16 @@ void fill(int fd, const uint8_t *data, size_t size) {
     }
 }
 
+[[noreturn]] void finding(const char *what, const PreparedPicture &p) {
+    fprintf(stdout, "%s: %dx%d, %d levels, \"%s\"\n", what, p.width, p.height, p.levels, p.error);
+    abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     colour_fd = memory_file("colour", colour_path, sizeof colour_path);
     alpha_fd = memory_file("alpha", alpha_path, sizeof alpha_path);
-    varnSetReportHooks(jump_back_on_fatal, nullptr);
     // The program's stream only: sanitizers and libFuzzer write to fd 2 directly.
     if (!getenv("QUARRYMOTH_FUZZ_VERBOSE")) stderr = fopen("/dev/null", "w");
     return 0;
@@ -93,24 +95,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     fill(colour_fd, data, colour_size);
 
-    if (setjmp(fatal_return) != 0) return 0;  // a clean fatal report
-    int w = 0, h = 0;
-    if (partner) {
-        // The reader holds the alpha picture while it reads the colour one;
-        // a fatal report there would abandon it, which only the end of the
-        // process makes harmless. A colour picture that decodes on its own
-        // leaves the alpha picture (read first) as the only one that can fail.
-        free(varnLoadJpeg(colour_path, &w, &h));
+    const PictureRequest request = {colour_path, partner ? alpha_path : nullptr,
+                                    !partner && (mode & 2) ? alpha_of : nullptr,
+                                    1, -1, 1,
+                                    (mode & 8 ? TEX_NO_MIPMAP : 0) | (mode & 16 ? TEX_INVERT : 0),
+                                    (mode & 4) != 0};
+    PreparedPicture prepared;
+    varnPreparePicture(&request, &prepared);
+    if (!prepared.ok) {
+        if (!strstr(prepared.error, colour_path) && !(partner && strstr(prepared.error, alpha_path)))
+            finding("refused without naming the file", prepared);
+        return 0;
     }
-    unsigned char *rgba = varnLoadRgba(colour_path, partner ? alpha_path : nullptr,
-                                       !partner && (mode & 2) ? alpha_of : nullptr, &w, &h);
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) {
-        fprintf(stdout, "picture of %dx%d accepted\n", w, h);
-        abort();
-    }
-    // Every byte the size promises must be there (ASan checks the reads).
+    if (prepared.width < 1 || prepared.height < 1 || prepared.width > 16384 || prepared.height > 16384 ||
+        prepared.levels < 1 || prepared.levels > PREPARED_MAX_LEVELS)
+        finding("accepted with an impossible size", prepared);
+    // Every byte each level promises must be there (ASan checks the reads).
     unsigned sum = 0;
-    for (size_t i = 0; i < static_cast<size_t>(w) * h * 4; i++) sum += rgba[i];
-    free(rgba);
+    for (int level = 0; level < prepared.levels; level++) {
+        const size_t bytes = static_cast<size_t>(prepared.level_w[level]) * prepared.level_h[level] * 4;
+        for (size_t i = 0; i < bytes; i++) sum += prepared.pixels[level][i];
+    }
+    varnFreePrepared(&prepared);
     return static_cast<int>(sum & 0);
 }

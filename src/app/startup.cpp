@@ -8,18 +8,16 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/startup.h"
 #include "core/fatal.h"
 #include "core/timer.h"
 #include "core/vecmath.h"
 #include "gfx/render_state.h"
 #include "platform/capabilities.h"
 #include "platform/window.h"
+#include "show/assets.h"
 #include "show/timeline.h"
 #include "sound/music_player.h"
-
-std::atomic<int> quit_requested{0};
-int show_stats = 0;
-int show_messages = 0;
 
 void varnInit(const Options *options) {
     if (options && !options->no_dialog) {
@@ -36,12 +34,14 @@ void varnInit(const Options *options) {
 void show_init(const Options *options) {
     varnInit(options);
     TimerNode *precalc = varnTimerStart("precalc");
+    load_assets();
     varnTimerStop(precalc);
     // The loading frame: one black frame, then two seconds before the music.
     varnResetState(colour_black);
     varnSwapBuffers();
     varnSleep(2000);
     loading_done++;
+    music_end_callback = show_music_end;
     varnMusicOpen("data/soundtrack.ogg", 138.0f, loop_music);
 }
 

@@ -11,6 +11,7 @@ asan_runtime=$(ldd "$exe" 2>/dev/null | awk '/libasan\.so/ {print $3; exit}')
 preload=${asan_runtime:+$asan_runtime:}$shim
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
 unset QUARRYMOTH_SHIM_HIDE_EXTENSIONS QUARRYMOTH_SHIM_TEXTURE_UNITS
+fatal=1  # VARN_EXIT_FATAL (src/core/fatal.h): a fatal error is never exit 0
 failures=0
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
@@ -34,7 +35,14 @@ expect_clean_quit() {
     local what=$1 signal=$2; shift 2
     "$@" >/dev/null 2>"$err" &
     local pid=$!
-    sleep 6  # one second after the context, two after loading
+    # Until loading has ended ("precalc in" on stderr; the load's length
+    # depends on the machine), then past the two-second pause into the show.
+    local waited=0
+    while [ "$waited" -lt 240 ] && ! grep -q "^precalc in" "$err" && kill -0 "$pid" 2>/dev/null; do
+        sleep 0.5
+        waited=$((waited + 1))
+    done
+    sleep 3
     if ! kill -0 "$pid" 2>/dev/null; then fail "$what: ended before the signal"; wait "$pid"; return; fi
     kill "-$signal" "$pid"
     local start=$(date +%s%N)
@@ -48,11 +56,11 @@ expect_clean_quit() {
 expect_clean_quit "windowed show quits on SIGINT" INT "$exe" --no-dialog --windowed
 expect_clean_quit "windowed show quits on SIGTERM" TERM "$exe" --no-dialog --windowed
 
-expect_exit "no GL_ARB_multitexture" 0 "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
+expect_exit "no GL_ARB_multitexture" "$fatal" "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
     env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture "$exe" --no-dialog --windowed
-expect_exit "no GL_ARB_texture_env_combine" 0 "Your shitty 3d card doesnt support GL_ARB_texture_env_combine!" \
+expect_exit "no GL_ARB_texture_env_combine" "$fatal" "Your shitty 3d card doesnt support GL_ARB_texture_env_combine!" \
     env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_env_combine "$exe" --no-dialog --windowed
-expect_exit "one texture unit" 0 \
+expect_exit "one texture unit" "$fatal" \
     "Your shitty 3d card has only 1 multitexturing units, and 2 is required to view this demo!" \
     env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_TEXTURE_UNITS=1 "$exe" --no-dialog --windowed
 
@@ -67,7 +75,7 @@ n=$(grep -c "GL_ARB_multisample, turning it off" "$err")
 if [ "$n" -eq 1 ]; then pass "exactly one multisample warning"; else fail "$n multisample warnings"; fi
 
 # No display and no way to make a context.
-expect_exit "no display" 0 "Init failed!" \
+expect_exit "no display" "$fatal" "Init failed!" \
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe" --no-dialog --windowed
 
 # Bad command line: one line, the usage, exit 2, no window.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -202,13 +203,30 @@ TEST(TextureJpegDeathTest, AtlasPictureMustBeSquarePowerOfTwo) {
                 ::testing::ExitedWithCode(VARN_EXIT_FATAL), "atlas_wide\\.jpg is 64x32: .*square");
 }
 
-// A 1024 x 1024 atlas picture would need more mipmap scratch than the arena
-// holds: refused with its name, not "out of tempmalloc".
-TEST(TextureJpegDeathTest, AtlasPictureTooLargeForTheMipmapScratch) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = write_flat_jpeg("atlas_big.jpg", 1024, 1024, 10, 20, 30);
-    EXPECT_EXIT(varnTextureBokehAtlas(path.c_str(), nullptr, nullptr, 0),
-                ::testing::ExitedWithCode(VARN_EXIT_FATAL), "atlas_big\\.jpg is 1024x1024: .*from 4 to 512");
+// Which pictures can make a depth-of-field atlas: square, a power-of-two
+// side, at least 4 for the quarter-size levels, at most 8192 so that the atlas
+// (twice the side) fits the largest texture.
+TEST(TextureAtlasPicture, SizesThatMakeAnAtlas) {
+    struct Case {
+        int w, h;
+        bool ok;
+        const char *why;
+    } cases[] = {
+        {128, 128, true, "the show's own"},
+        {4, 4, true, "the smallest with quarter-size levels"},
+        {8192, 8192, true, "an atlas of 16384, the largest texture"},
+        {2, 2, false, "no room for the quarter-size levels"},
+        {128, 64, false, "not square"},
+        {96, 96, false, "not a power of two"},
+        {16384, 16384, false, "an atlas of 32768 fits no texture"},
+    };
+    for (const Case &c : cases) {
+        char error[256] = "";
+        EXPECT_EQ(varnCheckAtlasPicture("data/face_c.jpg", c.w, c.h, error, sizeof error) == 1, c.ok) << c.why;
+        if (!c.ok) {
+            EXPECT_NE(strstr(error, "data/face_c.jpg is "), nullptr) << error;
+        }
+    }
 }
 
 }  // namespace
