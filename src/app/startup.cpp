@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/startup.h"
 #include "core/fatal.h"
 #include "core/timer.h"
 #include "core/vecmath.h"
@@ -17,10 +18,6 @@
 #include "show/assets.h"
 #include "show/timeline.h"
 #include "sound/music_player.h"
-
-std::atomic<int> quit_requested{0};
-int show_stats = 0;
-int show_messages = 0;
 
 void varnInit(const Options *options) {
     if (options && !options->no_dialog) {
@@ -44,6 +41,7 @@ void show_init(const Options *options) {
     varnSwapBuffers();
     varnSleep(2000);
     loading_done++;
+    music_end_callback = show_music_end;
     varnMusicOpen("data/soundtrack.ogg", 138.0f, loop_music);
 }
 
