@@ -61,9 +61,10 @@ void draw_frame_glow(const PlanGlow &g) {
     varnDrawChain(rt_chain, 1.0f, 0);
 }
 
-// Step 1: the show time. The developer tools' capture mode will step the
-// stream here instead, at 25 frames per second of show time, and write each
-// finished frame out after the film grain.
+// Step 1: the show time. This is where the developer tools' `capture_mode`
+// switches to stepping the stream at 25 frames per second of show time; it
+// then writes each finished frame out (varnDumpFrame) at the end of
+// show_timeline, after the film grain.
 float timeline_time() { return varnGetTime(); }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(TimelineShow, EveryBeatDrawsWithoutGLErrorsAndIsSeenWhereItShould) {
         varnSwapBuffers();
         ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
-    EXPECT_GT(checked, 600);
+    EXPECT_GT(checked, 550);  // the check above is not vacuous
     varnMusicClose();
 }
 

@@ -15,7 +15,7 @@
 
 #include "app/options.h"
 #include "app/settings.h"
-#include "app/shell.h"
+#include "app/startup.h"
 #include "core/fatal.h"
 #include "platform/gl_api.h"
 #include "platform/capabilities.h"
@@ -52,10 +52,10 @@ void write_letterbox(const char *path, const char *caption) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     FILE *f = fopen(path, "wb");
-    if (!f) varnFatal(("cannot write " + std::string(path)).c_str());
+    if (!f) varnFatalf("cannot write %s", path);
     fprintf(f, "P6\n#%s\n%d %d\n255\n", caption, w, h);
     for (int row = h - 1; row >= 0; row--) fwrite(&rgb[(size_t)row * w * 3], 1, (size_t)w * 3, f);
-    if (fclose(f) != 0) varnFatal(("cannot write " + std::string(path)).c_str());
+    if (fclose(f) != 0) varnFatalf("cannot write %s", path);
 }
 
 }  // namespace
