@@ -57,20 +57,6 @@ const SceneRow scene_rows[] = {
          scene_party_name(t, 1, 1);
          cube_batching = 1;
      }},
-    {"chrome model (enter)", 16.5f, [](float t) { scene_chrome_model(t, 1); }},
-    {"chrome model (swoop, halos)", 19.5f, [](float t) { scene_chrome_model(t, 1); }},
-    {"chrome model (finale)", 29.5f, [](float t) { scene_chrome_model(t, 1); }},
-    {"chrome model (cruise, word)", 30.5f, [](float t) { scene_chrome_model(t, 1); }},
-    // The straightforward drawing: one draw_model_satellite per satellite, both
-    // texture units on for every part.
-    {"chrome model (cruise, word), straightforward", 30.5f, [](float t) {
-         chrome_fast_path = 0;
-         scene_chrome_model(t, 1);
-         chrome_fast_path = 1;
-     }},
-    {"card zoom (cards)", 0, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
-    {"card zoom (record)", 2, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
-    {"card zoom (record overlay)", 2, [](float t) { scene_card_zoom(t, 1.5f, 0.5f, 0); }},
     // Loud bass and low mids (energy 0.99), so every layer and portrait is drawn.
     {"pulse cloud (portraits)", 10.5f, [](float t) {
          music_bands[0] = music_bands[1] = 2;
@@ -93,6 +79,20 @@ const SceneRow scene_rows[] = {
          varnResetState(colour_black);
          scene_logo(t, 1);
      }},
+    {"chrome model (enter)", 16.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (swoop, halos)", 19.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (finale)", 29.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (cruise, word)", 30.5f, [](float t) { scene_chrome_model(t, 1); }},
+    // The straightforward drawing: one draw_model_satellite per satellite, both
+    // texture units on for every part.
+    {"chrome model (cruise, word), straightforward", 30.5f, [](float t) {
+         chrome_fast_path = 0;
+         scene_chrome_model(t, 1);
+         chrome_fast_path = 1;
+     }},
+    {"card zoom (cards)", 0, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
+    {"card zoom (record)", 2, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
+    {"card zoom (record overlay)", 2, [](float t) { scene_card_zoom(t, 1.5f, 0.5f, 0); }},
 };
 
 // Processor time of all the process's threads (the rasteriser's too): the
