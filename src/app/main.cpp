@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "core/fatal.h"
+#include "devtools/output_dir.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char **argv) {
         case OPTIONS_EXIT_USAGE: return 2;
         case OPTIONS_RUN: break;
     }
+    varnSetOutputDir(".");  // developer files go where the program was started
     enter_program_directory();
     varnInstallSignalHandlers();
     show_init(&options);

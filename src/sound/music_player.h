@@ -12,6 +12,10 @@ struct SoundStream;
 
 extern SoundStream *music_stream;  // null until opened and after closing
 extern int music_channel;          // -1 until playback starts
+// SOUND_OUTPUT_DEVICE (heard), or SOUND_OUTPUT_MANUAL for offline renders:
+// nothing plays aloud, the position moves only by seeks, and the end of the
+// stream is never reached by playing. Read by varnMusicOpen.
+extern int music_output;
 
 // Starts the sound layer and the soundtrack at `path` with the tempo (beats
 // per minute) the show clock uses; loops when `loop` is non-zero.
