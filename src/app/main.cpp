@@ -10,16 +10,9 @@
 #include "app/shell.h"
 #include "core/fatal.h"
 #include "devtools/output_dir.h"
+#include "platform/data_dir.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-
-// Relative data paths ("data/...") are resolved next to the executable.
-static void enter_program_directory() {
-    char *base = SDL_GetBasePath();
-    if (!base) return;
-    if (chdir(base) != 0) perror("quarrymoth: cannot enter the program's directory");
-    SDL_free(base);
-}
 
 int main(int argc, char **argv) {
     // Fatal errors and warnings show their box and restore the desktop.
@@ -32,7 +25,7 @@ int main(int argc, char **argv) {
         case OPTIONS_RUN: break;
     }
     varnSetOutputDir(".");  // developer files go where the program was started
-    enter_program_directory();
+    varnEnterDataHome();    // relative "data/..." names resolve from here on
     varnInstallSignalHandlers();
     show_init(&options);
     show_main_loop();
