@@ -57,7 +57,9 @@ static int absolute_path(const char *path, char *out, size_t size) {
     } else {
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd)) return 0;
-        n = snprintf(out, size, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);
+        while (path[0] == '.' && path[1] == '/') path += 2;
+        if (strcmp(path, ".") == 0 || !*path) n = snprintf(out, size, "%s", cwd);
+        else n = snprintf(out, size, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);
     }
     return n >= 0 && static_cast<size_t>(n) < size;
 }

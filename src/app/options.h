@@ -26,14 +26,14 @@ struct Options {
     // with VSync checked, while a run without the dialog keeps VSync off.
     int vsync_option;
     // -1 unless --windowed or --fullscreen was given.
-    int fullscreen_option;
-    int stats, messages;          // the statistics and message overlays
-    float start;                  // --start: pattern the interactive show starts at
-    int capture;                  // --capture: numbered BMP files into capture_dir
-    char capture_dir[4096];       // absolute; the start directory by default
-    char video_file[4096];        // --video: absolute path, empty without --video
-    int fps;                      // --fps, 0 when not given
-    float from, to;               // --from / --to in patterns, -1 when not given
+    int fullscreen_option = -1;
+    int stats = 0, messages = 0;  // the statistics and message overlays
+    float start = 0.0f;           // --start: pattern the interactive show starts at
+    int capture = 0;              // --capture: numbered BMP files into capture_dir
+    char capture_dir[4096] = "";  // absolute; the start directory by default
+    char video_file[4096] = "";   // --video: absolute path, empty without --video
+    int fps = 0;                  // --fps, 0 when not given
+    float from = -1.0f, to = -1.0f;  // --from / --to in patterns, -1 when not given
 };
 
 // Applies the options to the settings globals (call after the defaults).

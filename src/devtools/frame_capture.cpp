@@ -71,7 +71,7 @@ void varnBmpHeader(unsigned char h[BMP_HEADER_SIZE], int width, int height) {
     varnFatal(message);
 }
 
-static void write_bmp(unsigned char *rgb, int width, int height) {
+void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
     size_t image_size = static_cast<size_t>(width) * height * 3;
     for (size_t i = 0; i < image_size; i += 3) {
         unsigned char r = rgb[i];
@@ -115,5 +115,5 @@ void varnDumpFrame() {
                  GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     if (capture_mode == CAPTURE_VIDEO) varnVideoWriteFrame(pixels, screen_width, screen_height);
-    else write_bmp(pixels, screen_width, screen_height);
+    else varnWriteBmpFile(pixels, screen_width, screen_height);
 }

@@ -45,6 +45,9 @@ int varnCaptureFinished();
 
 // The 54 header bytes of a width x height 24-bit file.
 void varnBmpHeader(unsigned char header[BMP_HEADER_SIZE], int width, int height);
+// Writes width x height RGB pixels (rows bottom-up) as the next numbered file,
+// turning them into BGR in place.
+void varnWriteBmpFile(unsigned char *rgb, int width, int height);
 // Reads the frame just drawn (the back buffer, screen_width x screen_height)
 // and writes it as the next file, or hands it to the video encoder.
 void varnDumpFrame();

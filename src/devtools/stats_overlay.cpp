@@ -10,7 +10,11 @@
 #include "gfx/texture.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#if __has_include("show/dot_font.h")  // TEMPORARY until the font lands
 #include "show/dot_font.h"
+#else
+static const uint32_t dot_font[256] = {0};
+#endif
 
 unsigned char font_atlas[OVERLAY_SIZE * OVERLAY_SIZE];
 unsigned char stats_panel[OVERLAY_SIZE * OVERLAY_SIZE * 4];
@@ -96,26 +100,28 @@ static void draw_panel(Texture *tex, unsigned char *panel, float y0) {
     glEnd();
 }
 
+void varnFormatStats(char lines[5][50], float time, const FrameRate *rate, int vertices, int polygons,
+                     const int bits[6]) {
+    snprintf(lines[0], 50, "time: %5.2f", time);
+    snprintf(lines[1], 50, "fps: %6.4f avg:%6.4f", rate->last, rate->average);
+    snprintf(lines[2], 50, "vc:%i pc:%i", vertices, polygons);
+    snprintf(lines[3], 50, "bpp:%i  alpha:%i", bits[0] + bits[1] + bits[2], bits[3]);
+    snprintf(lines[4], 50, "zbuffer:%i  stencil:%i", bits[4], bits[5]);
+}
+
 void varnDrawStats(float time) {
     varnFrameRateUpdate(&stats_frame_rate, varnClockMs());
-    GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
-    glGetIntegerv(GL_RED_BITS, &red);
-    glGetIntegerv(GL_GREEN_BITS, &green);
-    glGetIntegerv(GL_BLUE_BITS, &blue);
-    glGetIntegerv(GL_ALPHA_BITS, &alpha);
-    glGetIntegerv(GL_DEPTH_BITS, &depth);
-    glGetIntegerv(GL_STENCIL_BITS, &stencil);
-    char line[50];
-    snprintf(line, sizeof line, "time: %5.2f", time);
-    varnStatsPrint(line);
-    snprintf(line, sizeof line, "fps: %6.4f avg:%6.4f", stats_frame_rate.last, stats_frame_rate.average);
-    varnStatsPrint(line);
-    snprintf(line, sizeof line, "vc:%i pc:%i", vertex_count, poly_count);
-    varnStatsPrint(line);
-    snprintf(line, sizeof line, "bpp:%i  alpha:%i", red + green + blue, alpha);
-    varnStatsPrint(line);
-    snprintf(line, sizeof line, "zbuffer:%i  stencil:%i", depth, stencil);
-    varnStatsPrint(line);
+    static const GLenum queries[6] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS,
+                                      GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
+    int bits[6];
+    for (int i = 0; i < 6; i++) {
+        GLint value = 0;
+        glGetIntegerv(queries[i], &value);
+        bits[i] = value;
+    }
+    char lines[5][50];
+    varnFormatStats(lines, time, &stats_frame_rate, vertex_count, poly_count, bits);
+    for (const char *line : lines) varnStatsPrint(line);
     glDisable(GL_TEXTURE_1D);
     draw_panel(tex_stats_panel, stats_panel, 1.0f - 256.0f / (0.75f * screen_height));
 }

@@ -54,6 +54,11 @@ void varnStatsPrint(const char *text);
 // average the sum over the frames measured.
 void varnFrameRateUpdate(FrameRate *rate, double now_ms);
 
+// The five statistics lines as printed: time, frame rate and average, vertex
+// and polygon counts, colour and alpha bits, depth and stencil bits (`bits`:
+// red, green, blue, alpha, depth, stencil).
+void varnFormatStats(char lines[5][50], float time, const FrameRate *rate, int vertices, int polygons,
+                     const int bits[6]);
 // The five statistics lines (time, frame rate, counts, colour and depth bits),
 // uploaded and drawn at the top left.
 void varnDrawStats(float time);
