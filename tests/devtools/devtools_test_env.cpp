@@ -8,8 +8,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+static std::string scratch_root() {
+    return std::string(QUARRYMOTH_BINARY_DIR) + "/devtools_test." + std::to_string(getpid());
+}
+
+// Frames and videos are large: the process's scratch tree goes at exit.
+static void remove_scratch_root() {
+    std::string command = "rm -rf '" + scratch_root() + "'";
+    if (system(command.c_str()) != 0) fprintf(stderr, "cannot remove %s\n", scratch_root().c_str());
+}
+
 std::string varnTestScratchDir(const char *name) {
-    std::string dir = std::string(QUARRYMOTH_BINARY_DIR) + "/devtools_test." + std::to_string(getpid()) + "." + name;
+    static int cleanup_registered = 0;
+    if (!cleanup_registered) {
+        cleanup_registered = 1;
+        atexit(remove_scratch_root);
+    }
+    std::string dir = scratch_root() + "/" + name;
     std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
     if (system(command.c_str()) != 0) abort();
     return dir;

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// A fresh empty directory under the build tree, unique to this process.
+// A fresh empty directory under the build tree, unique to this process and
+// removed when it exits.
 std::string varnTestScratchDir(const char *name);
 // The whole file, or an empty vector when it cannot be read.
 std::vector<unsigned char> varnTestReadFile(const std::string &path);

@@ -116,6 +116,33 @@ TEST(Video, WebmHoldsVp9AndOpus) {
     EXPECT_EQ(probe(file, "a:0")["codec_name"], "opus");
 }
 
+// Ctrl+C on a terminal signals the whole foreground group: the program stops
+// rendering and the encoder, shielded in its own group, finishes the file.
+TEST(Video, InterruptedRenderLeavesAPlayableFile) {
+    std::string dir = varnTestScratchDir("interrupt");
+    std::string file = dir + "/cut.mp4", log = dir + "/log";
+    std::string script =
+        "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
+        "' --video '" + file + "' --fps 24 > '" + log + "' 2>&1 & pid=$!; "
+        "for i in $(seq 600); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
+        "kill -INT -- -$pid; wait $pid";
+    FILE *f = fopen((dir + "/run.sh").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(script.c_str(), f);
+    fclose(f);
+    std::string out;
+    EXPECT_EQ(varnTestRun("bash '" + dir + "/run.sh'", &out), 0) << out;
+    std::vector<unsigned char> text = varnTestReadFile(log);
+    std::string report(text.begin(), text.end());
+    EXPECT_NE(report.find("video: stopped after"), std::string::npos) << report;
+    std::map<std::string, std::string> video = probe(file, "v:0"), audio = probe(file, "a:0");
+    ASSERT_FALSE(video["duration"].empty()) << "ffprobe cannot read " << file;
+    double seconds = std::stod(video["duration"]);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LT(seconds, 60.0) << "stopped well before the end";
+    EXPECT_NEAR(std::stod(audio["duration"]), seconds, 0.1) << "the soundtrack ends with the picture";
+}
+
 // The mean brightness of every frame, and the audio's bass energy in 1 ms
 // steps, decoded by ffmpeg.
 std::vector<double> frame_brightness(const std::string &file, int width, int height) {
