@@ -21,6 +21,7 @@
 #include "gfx/render_state.h"
 #include "platform/capabilities.h"
 #include "platform/window.h"
+#include "show/assets.h"
 #include "show/timeline.h"
 #include "sound/music_player.h"
 #include "sound/show_clock.h"
@@ -101,6 +102,7 @@ void show_init(const Options *options) {
     prepare_capture(options);
     varnInit(options);
     TimerNode *precalc = varnTimerStart("precalc");
+    load_assets();
     varnTimerStop(precalc);
     // The loading frame: one black frame, then two seconds before the music.
     varnResetState(colour_black);

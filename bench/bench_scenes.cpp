@@ -1,0 +1,105 @@
+// Scene benchmarks: every scene at 640 x 480, drawn over one pattern of scene
+// times (FRAMES evenly spaced frames from the row's start time), each frame
+// finished with glFinish. Prints the median and 95th-percentile milliseconds
+// per frame. Goal: a median under 8 ms per scene, so that a whole frame with
+// its overlays and glow can reach 60 frames per second.
+//
+// Usage: bench_scenes [name-substring]   (runs the rows whose name contains it)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/gl_api.h"
+#include "show/scenes/beat_words.h"
+#include "show/scenes/cube_lettering.h"
+#include "show/scenes/party_name.h"
+#include "support/show_assets.h"
+
+namespace {
+
+const int FRAMES = 240;
+
+// One row: a scene as a call of the scene time, and where its pattern starts.
+struct SceneRow {
+    const char *name;
+    float start;
+    void (*draw)(float t);
+};
+
+const SceneRow scene_rows[] = {
+    {"words balls", 6, [](float t) { scene_words_balls(t, 1); }},
+    {"words lights", 6, [](float t) { scene_words_lights(t, 1); }},
+    {"party name full (line 3)", 3, [](float t) { scene_party_name(t, 1, 1); }},
+    {"party name full (TARN)", 0, [](float t) { scene_party_name(t, 1, 1); }},
+    {"party name reduced (line 3)", 3, [](float t) { scene_party_name(t, 1, 0); }},
+    // The straightforward cube path, one display-list call per cube, for comparison.
+    {"words balls, cube per call", 6, [](float t) {
+         cube_batching = 0;
+         scene_words_balls(t, 1);
+         cube_batching = 1;
+     }},
+    {"party name full (line 3), cube per call", 3, [](float t) {
+         cube_batching = 0;
+         scene_party_name(t, 1, 1);
+         cube_batching = 1;
+     }},
+};
+
+double now_ms() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The particle renderer's profiling lines would drown the report.
+struct QuietStderr {
+    int saved;
+    QuietStderr() {
+        fflush(stderr);
+        saved = dup(2);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(null);
+    }
+    ~QuietStderr() {
+        fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+    }
+};
+
+void bench_row(const SceneRow &row) {
+    std::vector<double> ms;
+    {
+        QuietStderr quiet;
+        row.draw(row.start);  // first-call work (star fields) stays out of the figures
+        glFinish();
+        for (int i = 0; i < FRAMES; i++) {
+            float t = row.start + static_cast<float>(i) / FRAMES;
+            double t0 = now_ms();
+            row.draw(t);
+            glFinish();
+            ms.push_back(now_ms() - t0);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    double median = ms[ms.size() / 2];
+    double p95 = ms[ms.size() * 95 / 100];
+    printf("%-45s median %7.2f ms   p95 %7.2f ms   %s\n", row.name, median, p95,
+           median < 8 ? "" : "(over 8 ms)");
+    fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    varnTestLoadShowAssets();
+    printf("scenes at 640x480, %d frames over one pattern each\n", FRAMES);
+    for (const SceneRow &row : scene_rows)
+        if (argc < 2 || std::strstr(row.name, argv[1])) bench_row(row);
+    return 0;
+}
