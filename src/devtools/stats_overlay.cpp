@@ -10,11 +10,7 @@
 #include "gfx/texture.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
-#if __has_include("show/dot_font.h")  // TEMPORARY until the font lands
 #include "show/dot_font.h"
-#else
-static const uint32_t dot_font[256] = {0};
-#endif
 
 unsigned char font_atlas[OVERLAY_SIZE * OVERLAY_SIZE];
 unsigned char stats_panel[OVERLAY_SIZE * OVERLAY_SIZE * 4];
@@ -32,7 +28,7 @@ void varnBuildFontAtlas(const uint32_t font[256], unsigned char atlas[OVERLAY_SI
 }
 
 void varnInitOverlay() {
-    varnBuildFontAtlas(dot_font, font_atlas);
+    varnBuildFontAtlas(font_glyphs, font_atlas);
     tex_stats_panel = varnSolidTexture(OVERLAY_SIZE, OVERLAY_SIZE, 0, 0, 0, 0, 1, 1, 1, TEX_NO_MIPMAP);
     tex_message_panel = varnSolidTexture(OVERLAY_SIZE, OVERLAY_SIZE, 0, 0, 0, 0, 1, 1, 1, TEX_NO_MIPMAP);
 }
