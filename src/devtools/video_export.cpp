@@ -183,6 +183,9 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
         snprintf(message, sizeof message, "Cannot start ffmpeg: %s", strerror(error));
         varnFatal(message);
     }
+    // A larger pipe lets the renderer run about a frame ahead of the encoder
+    // (the default 64 KiB holds a twentieth of one); where refused, the default.
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     // A dead encoder shows as a failed write, not as a signal.
     signal(SIGPIPE, SIG_IGN);
     encoder.pid = pid;
