@@ -7,7 +7,7 @@
 #include "app/events.h"
 #include "app/options.h"
 #include "app/settings.h"
-#include "app/shell.h"
+#include "app/startup.h"
 #include "core/fatal.h"
 #include "devtools/output_dir.h"
 #include "platform/data_dir.h"

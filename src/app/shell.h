@@ -1,22 +1,20 @@
-// Application shell: start-up order, the main loop and shutdown.
+// Application shell: the quit counter and the developer overlay switches.
 //
-// Owns the quit counter (incremented by Escape, closing the window, SIGINT or
-// SIGTERM, and the end of the soundtrack from the sound thread: hence atomic),
-// and the developer overlay switches. Everything else runs on the main thread.
+// `quit_requested` is incremented (never set) by Escape, closing the window,
+// SIGINT or SIGTERM, and the end of the soundtrack: show_music_end, which the
+// start-up hands to the soundtrack player, runs on the audio thread, hence the
+// atomic counter. The main loop ends once it is non-zero. Everything else
+// runs on the main thread.
 #pragma once
 
 #include <atomic>
 
-extern std::atomic<int> quit_requested;
-extern int show_stats;
-extern int show_messages;
+struct SoundStream;
 
-// Engine start-up: dialog (unless --no-dialog), window and context, render-texture
-// sizes, capability checks, framebuffer check.
-struct Options;
-void varnInit(const Options *options);
-void show_init(const Options *options);
-void show_frame();
-void show_shutdown();
-// One event or one frame per iteration until quit_requested is non-zero.
-void show_main_loop();
+extern std::atomic<int> quit_requested;
+extern int show_stats;     // statistics overlay; 0, no key or setting changes it
+extern int show_messages;  // message overlay; 0, no key or setting changes it
+
+// The end of the soundtrack (the player's music_end_callback): increments
+// quit_requested. Always returns 1.
+signed char show_music_end(SoundStream *stream, void *data, int length, void *user);

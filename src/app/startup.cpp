@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/startup.h"
 #include "core/fatal.h"
 #include "core/timer.h"
 #include "core/vecmath.h"
@@ -27,10 +28,6 @@
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"
 #include "sound/sound_stream.h"
-
-std::atomic<int> quit_requested{0};
-int show_stats = 0;
-int show_messages = 0;
 
 void varnInit(const Options *options) {
     if (options && !options->no_dialog) {
@@ -109,6 +106,7 @@ void show_init(const Options *options) {
     varnSwapBuffers();
     if (!capture_mode) varnSleep(2000);  // an offline render starts at once
     loading_done++;
+    music_end_callback = show_music_end;
     varnMusicOpen("data/soundtrack.ogg", 138.0f, loop_music);
     if (capture_mode) start_capture(options);
     else if (options && options->start > 0) varnSeek(options->start);  // before the first frame

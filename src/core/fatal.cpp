@@ -1,6 +1,7 @@
 // varnFatal and varnWarn: stderr, then the application's hooks.
 #include "core/fatal.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +22,15 @@ void varnFatal(const char *text) {
     fflush(stderr);
     // _Exit: the sound thread may still be running; no static destructors.
     _Exit(VARN_EXIT_FATAL);
+}
+
+void varnFatalf(const char *format, ...) {
+    char text[VARN_FATAL_TEXT_MAX];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    varnFatal(text);
 }
 
 void varnWarn(const char *text) {

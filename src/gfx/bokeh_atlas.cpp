@@ -109,12 +109,8 @@ Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlp
     unsigned char *picture = varnLoadRgba(path, alpha_path, fn, &w, &h);
     // The quarter-size levels need a side of at least 4, and the atlas a
     // power-of-two size.
-    if (w != h || w < 4 || varnNextPow2(w) != w) {
-        char text[1024];
-        snprintf(text, sizeof text, "%s is %dx%d: a depth-of-field picture must be square with a power-of-two side",
-                 path, w, h);
-        varnFatal(text);
-    }
+    if (w != h || w < 4 || varnNextPow2(w) != w)
+        varnFatalf("%s is %dx%d: a depth-of-field picture must be square with a power-of-two side", path, w, h);
 
     const int W = 2 * w, H = 2 * h;
     unsigned char *atlas = static_cast<unsigned char *>(calloc(static_cast<size_t>(W) * H, 4));

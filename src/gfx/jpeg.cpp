@@ -23,9 +23,7 @@ struct JpegErrors {
     JpegErrors *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
     char reason[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, reason);
-    char text[JMSG_LENGTH_MAX + 1024];
-    snprintf(text, sizeof text, "cannot decode %s: %s", errors->path, reason);
-    varnFatal(text);
+    varnFatalf("cannot decode %s: %s", errors->path, reason);
 }
 
 // Warnings stay warnings, except a file that ends before its picture: libjpeg
@@ -39,11 +37,7 @@ void jpeg_message(j_common_ptr cinfo, int level) {
 
 unsigned char *varnLoadJpeg(const char *path, int *width, int *height) {
     FILE *file = fopen(path, "rb");
-    if (!file) {
-        char text[1024];
-        snprintf(text, sizeof text, "%s not found", path);
-        varnFatal(text);
-    }
+    if (!file) varnFatalf("%s not found", path);
 
     jpeg_decompress_struct cinfo;
     JpegErrors errors;

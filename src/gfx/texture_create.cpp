@@ -1,5 +1,4 @@
 // Texture creation from JPEG pictures: alpha sources, padding, inversion, upload.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,12 +15,8 @@ unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaF
     if (alpha_path) alpha = varnLoadJpeg(alpha_path, &aw, &ah);
     int w, h;
     unsigned char *rgb = varnLoadJpeg(path, &w, &h);
-    if (alpha && (aw != w || ah != h)) {
-        char text[2048];
-        snprintf(text, sizeof text, "alpha picture %s is %dx%d but its picture %s is %dx%d",
-                 alpha_path, aw, ah, path, w, h);
-        varnFatal(text);
-    }
+    if (alpha && (aw != w || ah != h))
+        varnFatalf("alpha picture %s is %dx%d but its picture %s is %dx%d", alpha_path, aw, ah, path, w, h);
 
     const size_t count = static_cast<size_t>(w) * h;
     unsigned char *rgba = static_cast<unsigned char *>(malloc(count * 4));

@@ -53,13 +53,9 @@ void varnCheckExtensions() {
 
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    if (units < 2) {
-        char text[256];
-        snprintf(text, sizeof text,
-                 "Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!",
-                 units);
-        varnFatal(text);
-    }
+    if (units < 2)
+        varnFatalf("Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!",
+                   units);
 
     if (!varnFetchMultitexture()) varnFatal("wglGetProcAddress error on multitexture!");
 

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/fatal.h"
-#include "app/shell.h"
+#include "sound/band_analysis.h"
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"
 #include "sound/sound_stream.h"
-#include "sound/band_analysis.h"
 
 SoundStream *music_stream = nullptr;
 int music_channel = -1;
@@ -18,47 +18,54 @@ int music_output = SOUND_OUTPUT_DEVICE;
 // The version of the sound layer this player was written against.
 #define MUSIC_REQUIRED_LAYER_VERSION 1.0f
 
-static unsigned char *music_image = nullptr;
-static char music_path[1024];
+SoundStreamCallback music_end_callback = nullptr;
 
-static const char *const error_texts[] = {
-    "No errors",
-    "Cannot call this command after varnSoundInit.  Call varnSoundClose first.",
-    "This command failed because varnSoundInit was not called",
-    "Error initializing output device.",
-    "The output device is already in use and cannot be reused.",
-    "Playing the sound failed.",
-    "Soundcard does not support the features needed for this soundsystem (16bit stereo output)",
-    "Error setting cooperative level for hardware.",
-    "Error creating hardware sound buffer.",
-    "File not found",
-    "Unknown file format",
-    "Error loading file",
-    "Not enough memory ",
-    "The version number of this file format is not supported",
-    "An invalid parameter was passed to this function",
-    "Tried to use an EAX command on a non EAX enabled channel or output.",
-    "Failed to allocate a new channel",
-    "Recording not supported on this device",
-    "Required Mediaplayer codec is not installed",
+static unsigned char *music_image = nullptr;
+static char *music_path = nullptr;  // a copy of the path, for the messages
+
+// The text of every code of the sound layer; codes not listed read "Unknown error".
+struct MusicErrorText {
+    int code;
+    const char *text;
+};
+static const MusicErrorText music_error_texts[] = {
+    {SOUND_OK, "No errors"},
+    {SOUND_ERR_INITIALISED, "Cannot call this command after varnSoundInit.  Call varnSoundClose first."},
+    {SOUND_ERR_NOT_INITIALISED, "This command failed because varnSoundInit was not called"},
+    {SOUND_ERR_INIT, "Error initializing output device."},
+    {SOUND_ERR_DEVICE_BUSY, "The output device is already in use and cannot be reused."},
+    {SOUND_ERR_PLAY, "Playing the sound failed."},
+    {SOUND_ERR_OUTPUT_FORMAT,
+     "Soundcard does not support the features needed for this soundsystem (16bit stereo output)"},
+    {SOUND_ERR_COOPERATIVE_LEVEL, "Error setting cooperative level for hardware."},
+    {SOUND_ERR_CREATE_BUFFER, "Error creating hardware sound buffer."},
+    {SOUND_ERR_FILE_NOT_FOUND, "File not found"},
+    {SOUND_ERR_FILE_FORMAT, "Unknown file format"},
+    {SOUND_ERR_FILE_BAD, "Error loading file"},
+    {SOUND_ERR_MEMORY, "Not enough memory "},
+    {SOUND_ERR_FILE_VERSION, "The version number of this file format is not supported"},
+    {SOUND_ERR_INVALID_PARAM, "An invalid parameter was passed to this function"},
+    {SOUND_ERR_NO_EAX, "Tried to use an EAX command on a non EAX enabled channel or output."},
+    {SOUND_ERR_CHANNEL_ALLOC, "Failed to allocate a new channel"},
+    {SOUND_ERR_RECORD, "Recording not supported on this device"},
+    {SOUND_ERR_MEDIAPLAYER, "Required Mediaplayer codec is not installed"},
 };
 
 const char *varnMusicErrorString(int code) {
-    if (code < 0 || code >= static_cast<int>(sizeof error_texts / sizeof error_texts[0])) return "Unknown error";
-    return error_texts[code];
+    for (const MusicErrorText &row : music_error_texts)
+        if (row.code == code) return row.text;
+    return "Unknown error";
 }
 
-signed char varnMusicCallback(SoundStream *, void *data, int, void *) {
-    if (!data) quit_requested++;
+signed char varnMusicCallback(SoundStream *stream, void *data, int length, void *user) {
+    if (!data && music_end_callback) music_end_callback(stream, data, length, user);
     return 1;
 }
 
 // Closes the layer, then ends the program with "<path>: <error text>".
 [[noreturn]] static void music_file_fatal(int code) {
-    char message[sizeof music_path + 128];  // the path and the longest error text
     varnMusicClose();
-    snprintf(message, sizeof message, "%s: %s", music_path, varnMusicErrorString(code));
-    varnFatal(message);
+    varnFatalf("%s: %s", music_path, varnMusicErrorString(code));
 }
 
 // Reads the whole file; null with *code set on failure.
@@ -88,7 +95,8 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
     varnMusicClose();  // a second open replaces the first (the show opens once)
     varnAnalyseReset();
     music_tempo = tempo;
-    snprintf(music_path, sizeof music_path, "%s", path);
+    free(music_path);
+    music_path = strdup(path);
 
     if (varnSoundGetVersion() < MUSIC_REQUIRED_LAYER_VERSION) varnFatal("Sound layer: Wrong library version!");
     if (!varnSoundInit(SOUND_RATE, music_output)) {
@@ -98,10 +106,8 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
 
     FILE *file = fopen(path, "rb");
     if (!file) {
-        char message[1024];
         varnSoundClose();
-        snprintf(message, sizeof message, "%s not found", path);
-        varnFatal(message);
+        varnFatalf("%s not found", path);
     }
     size_t size = 0;
     int code = SOUND_OK;

@@ -4,11 +4,12 @@
 // whole into memory, kept until the process ends). Once varnMusicOpen has
 // returned the stream plays and the show clock runs; every failure on the way
 // ends the program through varnFatal after the sound layer is closed. Without
-// looping, the end of the stream increments `quit_requested` once, from the
-// audio thread (varnMusicCallback); with looping it plays again from 0.
+// looping, the end of the stream calls varnMusicCallback once, from the audio
+// thread, which hands the end on to `music_end_callback` (the shell's quit
+// request); with looping it plays again from 0.
 #pragma once
 
-struct SoundStream;
+#include "sound/sound_stream.h"
 
 extern SoundStream *music_stream;  // null until opened and after closing
 extern int music_channel;          // -1 until playback starts
@@ -16,6 +17,9 @@ extern int music_channel;          // -1 until playback starts
 // nothing plays aloud, the position moves only by seeks, and the end of the
 // stream is never reached by playing. Read by varnMusicOpen.
 extern int music_output;
+// Told about the end of the soundtrack, from the audio thread: set it before
+// varnMusicOpen and leave it alone while the music plays. Null: nobody is told.
+extern SoundStreamCallback music_end_callback;
 
 // Starts the sound layer and the soundtrack at `path` with the tempo (beats
 // per minute) the show clock uses; loops when `loop` is non-zero.
@@ -24,8 +28,8 @@ void varnMusicOpen(const char *path, float tempo, int loop);
 void varnMusicClose();
 // The text of a sound-layer error code ("Unknown error" for codes not in the table).
 const char *varnMusicErrorString(int code);
-// End callback of the stream: null data (the end) increments quit_requested.
-// Always returns 1.
+// End callback of the stream: null data (the end) calls music_end_callback
+// with the same arguments; anything else is ignored. Always returns 1.
 signed char varnMusicCallback(SoundStream *stream, void *data, int length, void *user);
 // Ends the program with a clear message if decoding failed while playing.
 void varnMusicCheck();

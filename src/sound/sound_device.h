@@ -25,18 +25,28 @@
 // Frames per device buffer asked of SDL: 23 ms at 44100 Hz.
 #define SOUND_BUFFER_FRAMES 1024
 
-// Error codes; the player keeps their texts (varnMusicErrorString).
+// Error codes; the player keeps their texts (varnMusicErrorString). The codes
+// without a comment belong to the table of texts but are never raised here.
 enum SoundError {
     SOUND_OK = 0,
     SOUND_ERR_INITIALISED = 1,      // varnSoundInit called twice
     SOUND_ERR_NOT_INITIALISED = 2,  // stream call without a device
     SOUND_ERR_INIT = 3,             // the output device cannot be opened
+    SOUND_ERR_DEVICE_BUSY = 4,
     SOUND_ERR_PLAY = 5,             // another stream is already playing
+    SOUND_ERR_OUTPUT_FORMAT = 6,
+    SOUND_ERR_COOPERATIVE_LEVEL = 7,
+    SOUND_ERR_CREATE_BUFFER = 8,
+    SOUND_ERR_FILE_NOT_FOUND = 9,
     SOUND_ERR_FILE_FORMAT = 10,     // not an Ogg Vorbis stream we can play
     SOUND_ERR_FILE_BAD = 11,        // cut short, damaged, empty or unreadable
     SOUND_ERR_MEMORY = 12,
     SOUND_ERR_FILE_VERSION = 13,    // a Vorbis version the decoder does not know
-    SOUND_ERR_INVALID_PARAM = 14
+    SOUND_ERR_INVALID_PARAM = 14,
+    SOUND_ERR_NO_EAX = 15,
+    SOUND_ERR_CHANNEL_ALLOC = 16,
+    SOUND_ERR_RECORD = 17,
+    SOUND_ERR_MEDIAPLAYER = 18
 };
 
 enum SoundOutput {

@@ -7,6 +7,7 @@ dir=$(cd "$(dirname "$exe")" && pwd)
 shim=$dir/gl_driver_shim.so
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
 unset QUARRYMOTH_SHIM_HIDE_EXTENSIONS QUARRYMOTH_SHIM_TEXTURE_UNITS
+fatal=1  # VARN_EXIT_FATAL (src/core/fatal.h): a fatal error is never exit 0
 failures=0
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
@@ -44,11 +45,11 @@ expect_clean_quit() {
 expect_clean_quit "windowed show quits on SIGINT" INT "$exe" --no-dialog --windowed
 expect_clean_quit "windowed show quits on SIGTERM" TERM "$exe" --no-dialog --windowed
 
-expect_exit "no GL_ARB_multitexture" 0 "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
+expect_exit "no GL_ARB_multitexture" "$fatal" "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
     env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture "$exe" --no-dialog --windowed
-expect_exit "no GL_ARB_texture_env_combine" 0 "Your shitty 3d card doesnt support GL_ARB_texture_env_combine!" \
+expect_exit "no GL_ARB_texture_env_combine" "$fatal" "Your shitty 3d card doesnt support GL_ARB_texture_env_combine!" \
     env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_env_combine "$exe" --no-dialog --windowed
-expect_exit "one texture unit" 0 \
+expect_exit "one texture unit" "$fatal" \
     "Your shitty 3d card has only 1 multitexturing units, and 2 is required to view this demo!" \
     env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_TEXTURE_UNITS=1 "$exe" --no-dialog --windowed
 
@@ -63,7 +64,7 @@ n=$(grep -c "GL_ARB_multisample, turning it off" "$err")
 if [ "$n" -eq 1 ]; then pass "exactly one multisample warning"; else fail "$n multisample warnings"; fi
 
 # No display and no way to make a context.
-expect_exit "no display" 0 "Init failed!" \
+expect_exit "no display" "$fatal" "Init failed!" \
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe" --no-dialog --windowed
 
 # Bad command line: one line, the usage, exit 2, no window.

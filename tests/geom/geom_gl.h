@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/gl_api.h"
-#include "app/shell.h"
 #include "platform/display.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"

@@ -10,7 +10,6 @@
 
 #include "platform/gl_api.h"
 #include "app/settings.h"
-#include "app/shell.h"
 #include "platform/display.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"

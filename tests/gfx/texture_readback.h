@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/gl_api.h"
-#include "app/shell.h"
 #include "platform/display.h"
 #include "gfx/texture.h"
 #include "support/gl_context.h"

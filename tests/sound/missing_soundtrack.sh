@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole program with a soundtrack that is missing, empty, cut short or not
 # Ogg Vorbis at all: after the loading frame and the two-second pause it must
-# end by itself with exit code 0 and a message naming the problem, never crash
-# or hang.
+# end by itself with the fatal exit code (1) and a message naming the problem,
+# never crash or hang.
 #   $1: the quarrymoth executable
 # The program runs from a copy in a scratch directory whose data/ links the
 # build's pictures (so loading gets as far as the soundtrack) and holds the
@@ -13,6 +13,7 @@ exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 build_data=$(dirname "$exe")/data
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
+fatal=1  # VARN_EXIT_FATAL (src/core/fatal.h)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -43,14 +44,14 @@ run() {
     status=$?
     end=$(date +%s%N)
     local ms=$(((end - start) / 1000000))
-    if [ "$status" -ne 0 ]; then
-        fail "$what: exit code $status (124: still running after 240 s; 128+n: signal n)"
+    if [ "$status" -ne "$fatal" ]; then
+        fail "$what: exit code $status, expected $fatal (124: still running after 240 s; 128+n: signal n)"
     elif ! grep -qF -- "$expected" "$work/err"; then
         fail "$what: no \"$expected\" on the error stream"
     elif [ "$ms" -lt 2000 ]; then
         fail "$what: ended after $ms ms, before the two-second pause was over"
     else
-        echo "ok: $what: exit 0 after $ms ms with \"$expected\""
+        echo "ok: $what: exit $fatal after $ms ms with \"$expected\""
     fi
 }
 

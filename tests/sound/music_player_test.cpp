@@ -1,5 +1,6 @@
 // The soundtrack player: error texts, and the fatal endings for soundtracks
-// that are missing or cannot be played (exit code 0, a message that says why).
+// that are missing or cannot be played (the fatal exit code, a message that
+// says why).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ TEST(MusicErrorString, TheTable) {
 }
 
 TEST(MusicCallback, OnlyTheEndRequestsQuit) {
+    music_end_callback = show_music_end;  // as the start-up sets it
     quit_requested = 0;
     int data = 0;
     EXPECT_EQ(varnMusicCallback(nullptr, &data, 4, nullptr), 1);
@@ -43,7 +45,7 @@ TEST(MusicCallback, OnlyTheEndRequestsQuit) {
 }
 
 // Each case writes its soundtrack and opens it in a child process, which must
-// end with exit code 0 and the message on the error stream.
+// end with the fatal exit code and the message on the error stream.
 class BadSoundtrack : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }

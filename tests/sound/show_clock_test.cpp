@@ -34,6 +34,7 @@ protected:
     void SetUp() override {
         paused_at = 0.0f;
         quit_requested = 0;
+        music_end_callback = show_music_end;  // as the start-up sets it
     }
     void TearDown() override {
         varnMusicClose();

@@ -7,7 +7,6 @@
 #include "platform/capabilities.h"
 #include "app/events.h"
 #include "app/settings.h"
-#include "app/shell.h"
 #include "platform/display.h"
 #include "platform/window.h"
 #include "core/vecmath.h"

@@ -1,0 +1,21 @@
+// Start-up order, the main loop, one frame and shutdown.
+//
+// varnInit is the engine part of start-up: the settings dialog (unless
+// --no-dialog; its Exit ends the process with 0), the window and GL context
+// ("Init failed!" when they cannot be made), the render-texture sizes, the
+// capability checks (which may re-create the window with multisampling) and
+// the framebuffer check. show_init then loads, shows one black frame, waits
+// two seconds, sets loading_done and starts the soundtrack. Fatal conditions
+// end the process through varnFatal. Main thread only.
+#pragma once
+
+struct Options;
+
+void varnInit(const Options *options);
+void show_init(const Options *options);
+// The timeline, the buffer swap and the end-of-frame GL error check.
+void show_frame();
+// Closes the soundtrack, then the window.
+void show_shutdown();
+// One event or one frame per iteration until quit_requested is non-zero.
+void show_main_loop();
