@@ -53,12 +53,7 @@ static void prepare_capture(const Options *options) {
         capture_fps = options->fps ? options->fps : VIDEO_FPS_DEFAULT;
     } else if (options->capture) {
         int error = varnMakeDirectories(options->capture_dir);
-        if (error) {
-            char message[4096 + 128];
-            snprintf(message, sizeof message, "Cannot create the directory %s: %s", options->capture_dir,
-                     strerror(error));
-            varnFatal(message);
-        }
+        if (error) varnFatalf("Cannot create the directory %s: %s", options->capture_dir, strerror(error));
         varnSetOutputDir(options->capture_dir);
         capture_mode = CAPTURE_BMP;
         capture_fps = options->fps ? options->fps : CAPTURE_DEFAULT_FPS;
@@ -74,12 +69,9 @@ static void start_capture(const Options *options) {
     int start_ms = options->from >= 0 ? varnPatternsToMs(options->from, music_tempo) : 0;
     int end_ms = options->to >= 0 ? varnPatternsToMs(options->to, music_tempo) : length_ms;
     if (end_ms > length_ms) end_ms = length_ms;
-    if (start_ms >= end_ms) {
-        char message[128];
-        snprintf(message, sizeof message, "--from %g is past the end of the show (%.2f patterns)", options->from,
-                 varnMsToPatterns(length_ms, music_tempo));
-        varnFatal(message);
-    }
+    if (start_ms >= end_ms)
+        varnFatalf("--from %g is past the end of the show (%.2f patterns)", options->from,
+                   varnMsToPatterns(length_ms, music_tempo));
     capture_start_ms = start_ms;
     capture_end_ms = end_ms;
     if (capture_mode != CAPTURE_VIDEO) return;

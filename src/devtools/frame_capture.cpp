@@ -66,9 +66,7 @@ void varnBmpHeader(unsigned char h[BMP_HEADER_SIZE], int width, int height) {
 }
 
 [[noreturn]] static void capture_fatal(const char *what, const char *path, int error) {
-    char message[4096 + 256];
-    snprintf(message, sizeof message, "Cannot %s %s: %s", what, path, strerror(error));
-    varnFatal(message);
+    varnFatalf("Cannot %s %s: %s", what, path, strerror(error));
 }
 
 void varnWriteBmpFile(unsigned char *rgb, int width, int height) {

@@ -106,20 +106,14 @@ int varnFfmpegAvailable() {
 }
 
 void varnVideoCheck(const char *output) {
-    char message[4096 + 256];
-    if (varnVideoContainer(output) == VIDEO_UNKNOWN) {
-        snprintf(message, sizeof message, "Cannot write %s: the video file must end in .mp4 or .webm", output);
-        varnFatal(message);
-    }
+    if (varnVideoContainer(output) == VIDEO_UNKNOWN)
+        varnFatalf("Cannot write %s: the video file must end in .mp4 or .webm", output);
     if (!varnFfmpegAvailable())
         varnFatal("--video needs the ffmpeg program: install the package ffmpeg (apt-get install ffmpeg)");
     // Opening for writing is the only sure test; a file made by the test goes again.
     int existed = access(output, F_OK) == 0;
     int fd = open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        snprintf(message, sizeof message, "Cannot write %s: %s", output, strerror(errno));
-        varnFatal(message);
-    }
+    if (fd < 0) varnFatalf("Cannot write %s: %s", output, strerror(errno));
     close(fd);
     if (!existed) unlink(output);
 }
@@ -179,9 +173,7 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     close(fds[0]);
     if (error != 0) {
         close(fds[1]);
-        char message[256];
-        snprintf(message, sizeof message, "Cannot start ffmpeg: %s", strerror(error));
-        varnFatal(message);
+        varnFatalf("Cannot start ffmpeg: %s", strerror(error));
     }
     // A larger pipe lets the renderer run about a frame ahead of the encoder
     // (the default 64 KiB holds a twentieth of one); where refused, the default.
@@ -213,10 +205,8 @@ static int wait_encoder() {
     if (encoder.pipe_fd >= 0) close(encoder.pipe_fd);
     encoder.pipe_fd = -1;
     if (encoder.pid > 0) status = wait_encoder();
-    char message[4096 + 128];
-    snprintf(message, sizeof message, "ffmpeg failed writing %s (exit status %d)", encoder.output, status);
     if (encoder.terminal) fprintf(stderr, "\n");
-    varnFatal(message);
+    varnFatalf("ffmpeg failed writing %s (exit status %d)", encoder.output, status);
 }
 
 static void report_progress(int force) {
