@@ -13,8 +13,8 @@
 void varnPrintUsage(FILE *stream) {
     fprintf(stream,
             "Usage: quarrymoth [options]\n"
-            "The show runs 4:38 (39.5 patterns of script over a 40-pattern soundtrack) and ends\n"
-            "by itself; Escape quits earlier.\n"
+            "The show runs 4:38 (39.5 patterns of script, a 40-pattern soundtrack) and\n"
+            "ends by itself; Escape quits earlier.\n"
             "Options taking a value accept --option VALUE and --option=VALUE.\n"
             "  -h, --help                  show this help and exit\n"
             "  --version                   show the version and exit\n"
