@@ -1,7 +1,6 @@
 // The video export's decisions: the container by extension, the encoder's
 // command line, the progress text, and the checks before rendering.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
