@@ -143,8 +143,8 @@ TEST(Video, InterruptedRenderLeavesAPlayableFile) {
     EXPECT_NEAR(std::stod(audio["duration"]), seconds, 0.1) << "the soundtrack ends with the picture";
 }
 
-// The mean brightness of every frame, and the audio's bass energy in 1 ms
-// steps, decoded by ffmpeg.
+// The mean brightness of every frame, and the audio's energy in 1 ms steps,
+// decoded by ffmpeg.
 std::vector<double> frame_brightness(const std::string &file, int width, int height) {
     std::string tmp = file + ".gray";
     varnTestRun("ffmpeg -v error -y -i '" + file + "' -f rawvideo -pix_fmt gray '" + tmp + "'");
@@ -159,10 +159,9 @@ std::vector<double> frame_brightness(const std::string &file, int width, int hei
     return means;
 }
 
-std::vector<double> bass_energy_per_ms(const std::string &file) {
+std::vector<double> energy_per_ms(const std::string &file) {
     std::string tmp = file + ".pcm";
-    varnTestRun("ffmpeg -v error -y -i '" + file + "' -map 0:a:0 -af lowpass=f=90,lowpass=f=90 -ac 1 -ar 48000 "
-                "-f f32le '" + tmp + "'");
+    varnTestRun("ffmpeg -v error -y -i '" + file + "' -map 0:a:0 -ac 1 -ar 48000 -f f32le '" + tmp + "'");
     std::vector<unsigned char> bytes = varnTestReadFile(tmp);
     const float *pcm = reinterpret_cast<const float *>(bytes.data());
     size_t count = bytes.size() / 4;
@@ -175,13 +174,27 @@ std::vector<double> bass_energy_per_ms(const std::string &file) {
     return energy;
 }
 
-// The first index whose value rises above half the largest.
-template <typename Rise>
-int first_above_half_max(const std::vector<double> &values, Rise rise) {
+// The first frame that brightens by more than half the largest brightening
+// of the clip: a flash.
+int first_flash(const std::vector<double> &brightness) {
     double most = 0;
-    for (size_t i = 1; i < values.size(); i++) most = std::max(most, rise(values, i));
-    for (size_t i = 1; i < values.size(); i++)
-        if (rise(values, i) > most / 2) return static_cast<int>(i);
+    for (size_t i = 1; i < brightness.size(); i++) most = std::max(most, brightness[i] - brightness[i - 1]);
+    for (size_t i = 1; i < brightness.size(); i++)
+        if (brightness[i] - brightness[i - 1] > most / 2) return static_cast<int>(i);
+    return -1;
+}
+
+// The first millisecond where the energy jumps tenfold over the 20 ms before
+// it and is a loud sound (a twentieth of the loudest): a kick's attack, not
+// the quiet snare roll before it.
+int first_onset(const std::vector<double> &energy) {
+    double loudest = 0;
+    for (double e : energy) loudest = std::max(loudest, e);
+    for (size_t i = 20; i < energy.size(); i++) {
+        double before = 0;
+        for (size_t j = i - 20; j < i; j++) before += energy[j] / 20;
+        if (energy[i] > loudest / 20 && energy[i] > 10 * before) return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -210,10 +223,10 @@ TEST(Video, TwoPatternsInSyncWithTheSoundtrack) {
     double brightest = 0;
     for (double b : brightness) brightest = std::max(brightest, b);
     if (brightest < 1.0) GTEST_SKIP() << "the timeline draws nothing yet: no flash to line up";
-    int flash = first_above_half_max(brightness, [](const std::vector<double> &v, size_t i) { return v[i] - v[i - 1]; });
-    int kick = first_above_half_max(bass_energy_per_ms(file), [](const std::vector<double> &v, size_t i) { return v[i]; });
+    int flash = first_flash(brightness);
+    int kick = first_onset(energy_per_ms(file));
     double flash_s = flash * frame, kick_s = kick / 1000.0;
-    EXPECT_NEAR(kick_s, (ms_of(6.0f) - ms_of(5.8f)) / 1000.0, 0.01) << "the kick at pattern 6";
+    EXPECT_NEAR(kick_s, (ms_of(6.0f) - ms_of(5.8f)) / 1000.0, 0.002) << "the kick at pattern 6, in the file";
     EXPECT_NEAR(flash_s, kick_s, frame) << "flash at frame " << flash << ", kick at " << kick << " ms";
 }
 
