@@ -51,6 +51,7 @@ TEST(VideoArguments, RawFramesInTheSoundtrackStretchOutAtTheJobsSize) {
     EXPECT_EQ(after(a, "-c:v"), "libx264");
     EXPECT_EQ(after(a, "-pix_fmt", 1), "yuv420p");
     EXPECT_EQ(after(a, "-crf"), "18");
+    EXPECT_EQ(after(a, "-preset"), "superfast");
     EXPECT_EQ(after(a, "-c:a"), "aac");
     EXPECT_NE(std::find(a.begin(), a.end(), "-shortest"), a.end());
 }
