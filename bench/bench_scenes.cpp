@@ -1,11 +1,14 @@
 // Scene benchmarks: every scene at 640 x 480, drawn over one pattern of scene
 // times (FRAMES evenly spaced frames from the row's start time), each frame
-// finished with glFinish. Prints the median and 95th-percentile milliseconds
-// per frame. Goal: a median under 8 ms per scene, so that a whole frame with
-// its overlays and glow can reach 60 frames per second.
+// finished with glFinish. Prints the median and 95th-percentile wall-clock
+// milliseconds per frame, and the median processor time of the process (all
+// threads, the rasteriser's included). Goal: a median under 8 ms per scene,
+// so that a whole frame with its overlays and glow can reach 60 frames per
+// second. Later scenes add their rows to scene_rows.
 //
 // Usage: bench_scenes [name-substring]   (runs the rows whose name contains it)
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +53,15 @@ const SceneRow scene_rows[] = {
      }},
 };
 
+// Processor time of all the process's threads (the rasteriser's too): the
+// work a frame costs, less disturbed by other load on the machine than the
+// wall clock.
+double cpu_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double now_ms() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -72,25 +84,37 @@ struct QuietStderr {
     }
 };
 
+// The show ends every frame with one-unit binds, which switch texture unit 1
+// off; frames drawn in a row here do the same.
+void close_frame() {
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
 void bench_row(const SceneRow &row) {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     {
         QuietStderr quiet;
+        close_frame();
         row.draw(row.start);  // first-call work (star fields) stays out of the figures
         glFinish();
         for (int i = 0; i < FRAMES; i++) {
             float t = row.start + static_cast<float>(i) / FRAMES;
-            double t0 = now_ms();
+            close_frame();
+            double t0 = now_ms(), c0 = cpu_ms();
             row.draw(t);
             glFinish();
             ms.push_back(now_ms() - t0);
+            cpu.push_back(cpu_ms() - c0);
         }
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
     double median = ms[ms.size() / 2];
     double p95 = ms[ms.size() * 95 / 100];
-    printf("%-45s median %7.2f ms   p95 %7.2f ms   %s\n", row.name, median, p95,
-           median < 8 ? "" : "(over 8 ms)");
+    printf("%-42s median %6.2f ms  p95 %6.2f ms  cpu median %6.2f ms %s\n", row.name, median, p95,
+           cpu[cpu.size() / 2], median < 8 ? "" : " (over 8 ms)");
     fflush(stdout);
 }
 

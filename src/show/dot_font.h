@@ -3,9 +3,10 @@
 //
 // Owns `font_glyphs`, 256 masks indexed by the character code (unsigned
 // byte). Bit 31 - (column + 4 * row) is the dot at that column (0 = left) and
-// row (0 = top), so the most significant nibble is the top row. Row 0 and
-// column 3 are empty in every glyph; capitals and digits use rows 1 to 5,
-// descenders reach row 6. Codes without a glyph (the space and the full stop
+// row (0 = top), so the most significant nibble is the top row. Row 0 is
+// empty in every glyph and column 3 (the gap between letters) in every glyph
+// but the lower-case t, whose hook reaches it; capitals and digits use rows
+// 1 to 5, descenders reach row 6. Codes without a glyph (the space and the full stop
 // among them) are 0 and leave an empty cell.
 //
 // String layout of the text scenes: 4 units per character, 1 unit per row;

@@ -54,7 +54,8 @@ TEST(BeatWordTable, WordOfEachBeat) {
         {mid_beat(128), 0},
         {mid_beat(128 + 87), 87},
         {1 / 16.0f - 1e-4f, 0},     // still beat 0
-        {-mid_beat(0), 127},        // negative times fold into the table
+        {-mid_beat(0), 0},          // truncation: the half beat before 0 still shows entry 0
+        {-mid_beat(1), 127},        // and earlier negative times fold into the table
     };
     for (const auto &c : cases) EXPECT_EQ(beat_word_index(c.t), c.index) << c.t;
     EXPECT_STREQ(beat_words[beat_word_index(mid_beat(1))], town);
@@ -110,9 +111,19 @@ TEST(BeatWordLayout, EveryWordStaysUnder450Cubes) {
 struct WordScenes : testing::Test {
     void SetUp() override { varnTestLoadShowAssets(); }
 
+    static void balls(float t, float level) {
+        close_frame();
+        scene_words_balls(t, level);
+    }
+    static void lights(float t, float level) {
+        close_frame();
+        scene_words_lights(t, level);
+    }
+
     // The background and picture layers of each scene, without the word.
     static void balls_layers(float t, float level) {
         const float bg[4] = {0.1f * level, 0.1f * level, 0.2f * level, level};
+        close_frame();
         varnResetState(colour_black);
         fill_screen_color(bg, RF_RT_VIEWPORT);
         float turn = 2 * 3.14159265358979f * t;
@@ -124,9 +135,11 @@ struct WordScenes : testing::Test {
     }
     static void lights_layers(float t, float level) {
         const float bg[4] = {0.1f * level, 0.1f * level, 0.2f * level, level};
+        close_frame();
         varnResetState(colour_black);
         fill_screen_color(bg, RF_RT_VIEWPORT);
-        varnDrawPicture(tex_lightballs, 4 * t, 0, 1, 2, 2, 0, 4 * level * (1 - std::fmod(128 * t, 1.0f)), 0x4140);
+        float lights = 4 * level * (1 - std::fmod(128 * t, 1.0f));
+        varnDrawPicture(tex_lightballs, 4 * t, 0, 1, 2, 2, 0, lights, 0x4140);
     }
 };
 
@@ -135,12 +148,12 @@ TEST_F(WordScenes, AtAnExactBeatOnlyBackgroundAndLayersShow) {
         SCOPED_TRACE(beat);
         float t = beat / 16.0f;
         ASSERT_EQ(std::fmod(16 * t, 1.0f), 0.0f);
-        scene_words_balls(t, 1);
+        balls(t, 1);
         auto scene = read_scene_pixels();
         balls_layers(t, 1);
         EXPECT_EQ(compare_pixels(scene, read_scene_pixels(), 0).pixels, 0);
 
-        scene_words_lights(t, 0.7f);
+        lights(t, 0.7f);
         scene = read_scene_pixels();
         lights_layers(t, 0.7f);
         EXPECT_EQ(compare_pixels(scene, read_scene_pixels(), 0).pixels, 0);
@@ -151,12 +164,12 @@ TEST_F(WordScenes, MidBeatTheLetteringCoversTheCentre) {
     for (int beat : {0, 1, 85}) {
         SCOPED_TRACE(beat);
         float t = mid_beat(beat);
-        scene_words_balls(t, 1);
+        balls(t, 1);
         auto scene = read_scene_pixels();
         balls_layers(t, 1);
         EXPECT_GT(centre_coverage(scene, read_scene_pixels(), 16), 0.3);
 
-        scene_words_lights(t, 1);
+        lights(t, 1);
         scene = read_scene_pixels();
         lights_layers(t, 1);
         EXPECT_GT(centre_coverage(scene, read_scene_pixels(), 16), 0.3);
@@ -167,7 +180,7 @@ TEST_F(WordScenes, WordDrawsOneCubePerDotAndTheSlab) {
     for (int beat : {0, 7, 85, 127}) {
         SCOPED_TRACE(beat);
         const char *word = beat_words[beat];
-        scene_words_lights(mid_beat(beat), 1);
+        lights(mid_beat(beat), 1);
         EXPECT_EQ(poly_count, text_dot_count(word) * mesh_cube->face_count + mesh_quad->face_count);
     }
 }
@@ -177,20 +190,20 @@ TEST_F(WordScenes, WordDrawsOneCubePerDotAndTheSlab) {
 // Three quarters into the 32nd (value 0.5 against 1) the two differ.
 TEST_F(WordScenes, LightsLayerSaturatesAtHalfLevel) {
     float t = 3 / 16.0f;  // an exact beat: no word, and the start of a 32nd
-    scene_words_lights(t, 0.5f);
+    lights(t, 0.5f);
     auto half = read_scene_pixels();
-    scene_words_lights(t, 1);
+    lights(t, 1);
     EXPECT_EQ(compare_pixels(half, read_scene_pixels(), 0).pixels, 0);
 
     t = (24 + 0.75f) / 128;  // three quarters into a 32nd, still beat 3
-    scene_words_lights(t, 0.5f);
+    lights(t, 0.5f);
     half = read_scene_pixels();
-    scene_words_lights(t, 1);
+    lights(t, 1);
     EXPECT_GT(compare_pixels(half, read_scene_pixels(), 8).pixels, 1000);
 }
 
 TEST_F(WordScenes, WordLeavesTheModelviewMatrixAsItFoundIt) {
-    scene_words_balls(mid_beat(3), 1);
+    balls(mid_beat(3), 1);
     float before[16], after[16];
     glMatrixMode(GL_MODELVIEW);
     glGetFloatv(GL_MODELVIEW_MATRIX, before);

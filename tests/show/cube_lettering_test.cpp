@@ -64,10 +64,12 @@ TEST(CubeMatrices, ZeroAxisLeavesTheMatrixUnrotated) {
 void render_both(const std::function<void()> &frame, std::vector<unsigned char> *batched,
                  std::vector<unsigned char> *one_by_one, int *polys_batched, int *polys_one_by_one) {
     cube_batching = 1;
+    close_frame();
     frame();
     *polys_batched = poly_count;
     *batched = read_scene_pixels();
     cube_batching = 0;
+    close_frame();
     frame();
     *polys_one_by_one = poly_count;
     *one_by_one = read_scene_pixels();

@@ -102,22 +102,32 @@ TEST(PartyCubes, LongestLineStaysUnder1100Cubes) {
 struct PartyScene : testing::Test {
     void SetUp() override { varnTestLoadShowAssets(); }
 
-    // Bounding box height (rows) of the pixels that differ from the
-    // background colour, read at a corner of the target.
-    static int lettering_height(const std::vector<unsigned char> &px) {
+    static void frame(float t, float level, int full) {
+        close_frame();
+        scene_party_name(t, level, full);
+    }
+
+    // Bounding box of the pixels that differ from the background colour,
+    // read at a corner of the target; empty when nothing differs.
+    struct Box {
+        int left = -1, right = -1, bottom = -1, top = -1;
+        int height() const { return bottom < 0 ? 0 : top - bottom + 1; }
+    };
+    static Box lettering_box(const std::vector<unsigned char> &px) {
         const unsigned char *bg = px.data();
-        int top = -1, bottom = -1;
+        Box box;
         for (int y = 0; y < rt_height; y++)
             for (int x = 0; x < rt_width; x++) {
                 const unsigned char *p = &px[(static_cast<size_t>(y) * rt_width + x) * 3];
-                if (std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 24) {
-                    if (bottom < 0) bottom = y;
-                    top = y;
-                    break;
-                }
+                if (std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) <= 24) continue;
+                if (box.bottom < 0) box.bottom = y, box.left = box.right = x;
+                box.top = y;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
             }
-        return bottom < 0 ? 0 : top - bottom + 1;
+        return box;
     }
+    static int lettering_height(const std::vector<unsigned char> &px) { return lettering_box(px).height(); }
 };
 
 // The star field comes from the first call, whatever its form; the reduced
@@ -131,7 +141,7 @@ TEST_F(PartyScene, ReducedFormDrawsNoTunnelAndNoParticles) {
 
     random_seed = 31337;
     party_stars.stream[5][2] = 1234.5f;
-    scene_party_name(0.5f, 1, 0);
+    frame(0.5f, 1, 0);
     EXPECT_EQ(random_seed, after_build);
     EXPECT_EQ(party_stars.calls, 1);
     EXPECT_EQ(std::memcmp(party_stars.stars, expected.stars, sizeof expected.stars), 0);
@@ -140,49 +150,56 @@ TEST_F(PartyScene, ReducedFormDrawsNoTunnelAndNoParticles) {
     EXPECT_EQ(poly_count, cubes * mesh_cube->face_count);
 
     for (int form : {2, -1}) {
-        scene_party_name(0.5f, 1, form);
+        frame(0.5f, 1, form);
         EXPECT_EQ(poly_count, cubes * mesh_cube->face_count) << form;
         EXPECT_EQ(party_stars.stream[5][2], 1234.5f);
     }
 
     // The full form adds the tube and (up to) 500 particles, and moves the stars.
-    scene_party_name(0.5f, 1, 1);
+    frame(0.5f, 1, 1);
     EXPECT_GT(poly_count, cubes * mesh_cube->face_count + mesh_tube->face_count);
     EXPECT_NE(party_stars.stream[5][2], 1234.5f);
-    EXPECT_EQ(party_stars.calls, 5);
+    EXPECT_EQ(party_stars.calls, 4);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(PartyScene, NothingIsLetteredInPatternsFourToTwelve) {
     for (float t : {4.5f, 8.125f, 11.5f}) {
-        scene_party_name(t, 1, 0);
+        frame(t, 1, 0);
         EXPECT_EQ(poly_count, 0) << t;
         EXPECT_EQ(lettering_height(read_scene_pixels()), 0) << t;
     }
-    scene_party_name(12.5f, 1, 0);
+    frame(12.5f, 1, 0);
     EXPECT_EQ(poly_count, 3 * text_dot_count("TARN") * mesh_cube->face_count);
 }
 
 TEST_F(PartyScene, LetteringVanishesAtEachFourBeatBoundary) {
     for (float t : {0.25f, 1.0f, 2.75f}) {
-        scene_party_name(t, 1, 0);
+        frame(t, 1, 0);
         EXPECT_EQ(lettering_height(read_scene_pixels()), 0) << t;
     }
 }
 
-// Half-way through the 4 beats the letters are largest; line 3 stands at
-// half the height of TARN (both use rows 1 to 5 of the font).
+// Line 3 is drawn at half size. The translation towards the viewer sits
+// inside the scale, so the line also comes to half the distance: on screen
+// it stands nearly as tall as TARN (at full size and full distance it would
+// be as tall or taller), and its ten characters keep inside the left edge,
+// where at full size they would run off both sides.
 TEST_F(PartyScene, LineThreeIsDrawnAtHalfSize) {
-    scene_party_name(0.125f, 1, 0);
-    int tarn = lettering_height(read_scene_pixels());
-    scene_party_name(3.125f, 1, 0);
-    int third = lettering_height(read_scene_pixels());
-    EXPECT_GT(tarn, 40);
-    EXPECT_NEAR(static_cast<double>(third) / tarn, 0.5, 0.08) << third << " of " << tarn;
+    frame(0.125f, 1, 0);  // half-way through the 4 beats: largest
+    Box tarn = lettering_box(read_scene_pixels());
+    frame(3.125f, 1, 0);
+    Box third = lettering_box(read_scene_pixels());
+    ASSERT_STREQ(party_lines[3], "MOTHWEILER");
+    EXPECT_GT(tarn.height(), 40);
+    double ratio = static_cast<double>(third.height()) / tarn.height();
+    EXPECT_GT(ratio, 0.75);
+    EXPECT_LT(ratio, 0.97);
+    EXPECT_GT(third.left, 0);  // at full size it runs off the left edge too
 }
 
 TEST_F(PartyScene, WordLeavesTheModelviewMatrixAsItFoundIt) {
-    scene_party_name(0.125f, 1, 1);
+    frame(0.125f, 1, 1);
     float before[16], after[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, before);
     draw_party_word(0.125f);

@@ -59,9 +59,9 @@ TEST(ScenePulses, TriangleWave) {
 
 // The warp formula worked out in double precision.
 Vec3 expected_warp(double x, double y, double z, double t, double amp) {
-    return {static_cast<float>(0.8 * x + 0.1 + 0.04 * amp * std::sin(2 * std::sin(4.1982 * t - 8.182 * x) + 8.172 * y + 3.929 * t)),
-            static_cast<float>(0.8 * y + 0.1 + 0.04 * amp * std::sin(3 * std::sin(3.8129 * t - 5.812 * y) + 9.071 * x + 5.381 * t)),
-            static_cast<float>(z)};
+    double u = 0.8 * x + 0.1 + 0.04 * amp * std::sin(2 * std::sin(4.1982 * t - 8.182 * x) + 8.172 * y + 3.929 * t);
+    double v = 0.8 * y + 0.1 + 0.04 * amp * std::sin(3 * std::sin(3.8129 * t - 5.812 * y) + 9.071 * x + 5.381 * t);
+    return {static_cast<float>(u), static_cast<float>(v), static_cast<float>(z)};
 }
 
 TEST(SceneWarp, WobbleAtGridVertices) {

@@ -8,6 +8,17 @@
 #include "platform/display.h"
 #include "platform/gl_api.h"
 
+// What the end of every show frame does to the texture units: its last
+// binds (warp grid, glow, film grain) are one-unit binds, which switch
+// texture unit 1 off. Scenes drawn in a row by a test call this in between,
+// so that a two-unit bind of one frame does not texture the next one's
+// background.
+inline void close_frame() {
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
 // The render-target region (0, 0)-(rt_width, rt_height), RGB, bottom row first.
 inline std::vector<unsigned char> read_scene_pixels() {
     std::vector<unsigned char> px(rt_width * rt_height * 3);

@@ -2,9 +2,11 @@
 #include "show/scenes/scene_helpers.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "core/random.h"
 #include "gfx/binding.h"
+#include "gfx/effects.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
 #include "platform/display.h"
@@ -71,6 +73,10 @@ void draw_film_grain() {
     glVertex3f(-1, 1, z);
     glEnd();
 }
+
+// Both callbacks are handed to varnWarpGrid.
+static_assert(std::is_same<decltype(&warp_wobble), warp_fn>::value, "warp_wobble is a warp_fn");
+static_assert(std::is_same<decltype(&warp_wobble_drift), warp_fn>::value, "warp_wobble_drift is a warp_fn");
 
 Vec3 *warp_wobble(Vec3 *out, float t, const Vec3 *vertex, const Vec3 *zero, float amplitude,
                   float extra) {
