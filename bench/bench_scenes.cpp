@@ -17,10 +17,16 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/render_state.h"
 #include "platform/gl_api.h"
 #include "show/scenes/beat_words.h"
+#include "show/scenes/card_zoom.h"
+#include "show/scenes/chrome_model.h"
 #include "show/scenes/cube_lettering.h"
 #include "show/scenes/party_name.h"
+#include "show/scenes/pulse_cloud.h"
+#include "show/scenes/tunnel_logo.h"
+#include "sound/band_analysis.h"
 #include "support/show_assets.h"
 
 namespace {
@@ -51,6 +57,42 @@ const SceneRow scene_rows[] = {
          scene_party_name(t, 1, 1);
          cube_batching = 1;
      }},
+    // Loud bass and low mids (energy 0.99), so every layer and portrait is drawn.
+    {"pulse cloud (portraits)", 10.5f, [](float t) {
+         music_bands[0] = music_bands[1] = 2;
+         scene_pulse_cloud(t, 1);
+     }},
+    {"pulse cloud (blurred faces from 22.5)", 22.5f, [](float t) {
+         music_bands[0] = music_bands[1] = 2;
+         scene_pulse_cloud(t, 1);
+     }},
+    // The whole cloud through the renderer, sub-pixel sprites included, for comparison.
+    {"pulse cloud (portraits), whole batch", 10.5f, [](float t) {
+         music_bands[0] = music_bands[1] = 2;
+         pulse_cloud_cull_subpixel = 0;
+         scene_pulse_cloud(t, 1);
+         pulse_cloud_cull_subpixel = 1;
+     }},
+    {"tunnel logo", 4, [](float t) { scene_tunnel_logo(t, 1); }},
+    {"tunnel logo (strobing)", 30.5f, [](float t) { scene_tunnel_logo(t, 1); }},
+    {"logo over a cleared frame", 10.25f, [](float t) {
+         varnResetState(colour_black);
+         scene_logo(t, 1);
+     }},
+    {"chrome model (enter)", 16.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (swoop, halos)", 19.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (finale)", 29.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (cruise, word)", 30.5f, [](float t) { scene_chrome_model(t, 1); }},
+    // The straightforward drawing: one draw_model_satellite per satellite, both
+    // texture units on for every part.
+    {"chrome model (cruise, word), straightforward", 30.5f, [](float t) {
+         chrome_fast_path = 0;
+         scene_chrome_model(t, 1);
+         chrome_fast_path = 1;
+     }},
+    {"card zoom (cards)", 0, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
+    {"card zoom (record)", 2, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
+    {"card zoom (record overlay)", 2, [](float t) { scene_card_zoom(t, 1.5f, 0.5f, 0); }},
 };
 
 // Processor time of all the process's threads (the rasteriser's too): the

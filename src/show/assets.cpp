@@ -4,14 +4,17 @@
 #include <cstdlib>
 
 #include "core/random.h"
+#include "core/worker.h"
 #include "geom/builtin_models.h"
 #include "geom/mesh.h"
 #include "geom/mesh_generators.h"
 #include "geom/occlusion.h"
 #include "gfx/loading_screen.h"
+#include "gfx/picture_prepare.h"
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
 #include "gfx/texture.h"
+#include "platform/gl_api.h"
 #include "show/assets_cloud.h"
 
 Texture *tex_cred_rowan, *tex_cred_alder, *tex_cred_birch, *tex_cred_hazel;
@@ -141,13 +144,57 @@ const AssetPicture asset_pictures[ASSET_PICTURE_COUNT] = {
 #undef PHOTO
 
 Texture *asset_create_picture(const AssetPicture *row) {
-    Texture *tex = row->kind == PICTURE_ATLAS
-                       ? varnTextureBokehAtlas(row->path, row->alpha_path, nullptr, row->flags)
-                       : varnTextureFromJpeg(row->path, row->alpha_path, nullptr, row->sx, row->sy,
-                                             row->sz, row->flags);
+    return row->kind == PICTURE_ATLAS
+               ? varnTextureBokehAtlas(row->path, row->alpha_path, nullptr, row->flags)
+               : varnTextureFromJpeg(row->path, row->alpha_path, nullptr, row->sx, row->sy, row->sz, row->flags);
+}
+
+// --- pictures prepared ahead on the worker thread ---------------------------------
+
+// The loading picture is job 0, the table's rows jobs 1 ... 123.
+enum { PICTURE_JOBS = 1 + ASSET_PICTURE_COUNT };
+// How many prepared pictures may wait for the main thread (bounds memory).
+enum { PICTURES_AHEAD = 12 };
+
+static const AssetPicture *picture_row(int job) { return job == 0 ? &asset_loaderscreen : &asset_pictures[job - 1]; }
+
+struct PictureLoad {
+    PictureRequest requests[PICTURE_JOBS];
+    PreparedPicture prepared[PICTURE_JOBS];
+    Worker worker;
+};
+
+static void prepare_job(void *ctx, int job) {
+    PictureLoad *load = static_cast<PictureLoad *>(ctx);
+    varnPreparePicture(&load->requests[job], &load->prepared[job]);
+}
+
+// Decoding and mipmaps run ahead on the worker, in table order; textures are
+// made here, in the same order, each with its loading step.
+static PictureLoad *start_pictures() {
+    PictureLoad *load = new PictureLoad;
+    for (int job = 0; job < PICTURE_JOBS; job++) {
+        const AssetPicture *row = picture_row(job);
+        load->requests[job] = {row->path, row->alpha_path, nullptr, row->sx, row->sy, row->sz, row->flags,
+                               row->kind == PICTURE_ATLAS};
+    }
+    varnWorkerStart(&load->worker, prepare_job, load, PICTURE_JOBS, PICTURES_AHEAD);
+    return load;
+}
+
+// A picture that failed ends the program here, after the textures before it
+// and before anything after it.
+static void make_picture(PictureLoad *load, int job) {
+    varnWorkerTake(&load->worker, job);
+    const AssetPicture *row = picture_row(job);
+    Texture *tex = varnTextureFromPrepared(&load->prepared[job]);
     *row->global = tex;
     if (row->alias) *row->alias = tex;
-    return tex;
+}
+
+static void finish_pictures(PictureLoad *load) {
+    varnWorkerJoin(&load->worker);
+    delete load;
 }
 
 // --- the loading sequence ------------------------------------------------------
@@ -155,16 +202,19 @@ Texture *asset_create_picture(const AssetPicture *row) {
 static void cloud_step() { varnLoadingStep(); }
 
 void load_assets() {
+    PictureLoad *pictures = start_pictures();
+
     // 1. The loading-screen picture: its own creation draws the first frame,
     // which therefore shows only the bar.
-    asset_create_picture(&asset_loaderscreen);
+    make_picture(pictures, 0);
 
     // 2. The built-in models.
     varnMeshLogo(RF_FLAT);
     for (int part = 1; part <= 11; part++) varnMeshChrome(part, RF_FLAT);
 
     // 3. The pictures, in table order.
-    for (int i = 0; i < ASSET_PICTURE_COUNT; i++) asset_create_picture(&asset_pictures[i]);
+    for (int job = 1; job < PICTURE_JOBS; job++) make_picture(pictures, job);
+    finish_pictures(pictures);
 
     // 4. The card-zoom scene's two cards start as the first picture pair.
     tex_pair_a = tex_tf32;
@@ -193,4 +243,9 @@ void load_assets() {
     cloud_light = ps_occlusion(&cloud_points[0][0], cloud_count, &cloud_points[0][0], cloud_count, light,
                                0.45f, 0.97f);
     varnLoadingStep();
+
+    // Loading ends when its frames are drawn: a driver that queues frames
+    // (an offscreen surface's swap does not flush) would otherwise still
+    // owe them when the show starts.
+    glFinish();
 }

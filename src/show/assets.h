@@ -83,8 +83,9 @@ enum { ASSET_PICTURE_COUNT = 123 };
 extern const AssetPicture asset_loaderscreen;
 extern const AssetPicture asset_pictures[ASSET_PICTURE_COUNT];
 
-// Makes one row's texture with the plain creation routine and stores it in
-// the row's global (and alias). Fatal on a missing or bad file.
+// One row's texture made by the plain creation routine (varnTextureFromJpeg
+// or varnTextureBokehAtlas), not stored anywhere. The loader itself decodes
+// and builds mipmaps on a worker thread and makes the same textures.
 Texture *asset_create_picture(const AssetPicture *row);
 
 // Loads everything above, in a fixed order, drawing a loading-screen frame

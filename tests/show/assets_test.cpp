@@ -142,6 +142,29 @@ TEST_F(Assets, EveryPictureHasItsFileSizeScaleAndFlags) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The loader prepares pictures on a worker thread: every texture, every
+// level, is the one the plain creation routine makes.
+TEST_F(Assets, EveryPictureEqualsThePlainCreatorsTexture) {
+    std::vector<const AssetPicture *> rows = {&asset_loaderscreen};
+    for (const AssetPicture &row : asset_pictures) rows.push_back(&row);
+    for (const AssetPicture *row : rows) {
+        SCOPED_TRACE(row->path);
+        const Texture *loaded = *row->global;
+        Texture *plain = asset_create_picture(row);
+        EXPECT_EQ(loaded->width, plain->width);
+        EXPECT_EQ(loaded->height, plain->height);
+        EXPECT_EQ(loaded->scale_s, plain->scale_s);
+        EXPECT_EQ(loaded->scale_t, plain->scale_t);
+        EXPECT_EQ(loaded->scale_r, plain->scale_r);
+        EXPECT_EQ(loaded->flags, plain->flags);
+        for (int level = 0; level_width(plain, level) > 0; level++)
+            ASSERT_EQ(level_pixels(loaded, level), level_pixels(plain, level)) << "level " << level;
+        EXPECT_EQ(level_width(loaded, 20), 0);
+        glDeleteTextures(1, &plain->id);
+        free(plain);
+    }
+}
+
 // A few textures of each kind by name.
 TEST_F(Assets, TexturesOfEachKind) {
     // The loading-screen picture is flipped and mipmapped.

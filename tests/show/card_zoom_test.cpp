@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gl_api.h"
+#include "scene_pixels.h"
+#include "show/assets.h"
 #include "show/scenes/card_zoom.h"
+#include "support/show_assets.h"
 
 namespace {
 
@@ -110,7 +114,8 @@ TEST(CardRecordTurn, ScratchThenSpinBack) {
     } cases[] = {
         {4.0f, 0.315f, "scratch value 4 at the start of the eighth"},
         // k = 5 (v = -1.35), g = 0.375, sin(65.375 pi) = -0.92388, sin(49.03125 pi) = -0.0980171.
-        {4.0f + 5.5f / 64, 2.25f * (0.035f * -1.35f * 0.625f + 0.075f * -0.9238795f + 0.03f * -1.35f * -0.0980171f),
+        {4.0f + 5.5f / 64,
+         2.25f * (0.035f * -1.35f * 0.625f + 0.075f * -0.9238795f + 0.03f * -1.35f * -0.0980171f),
          "mid-scratch"},
         {4.5f, 0, "spin back starts from rest (j = 8, g = 0)"},
         {4.53125f, -(4.25f * 0.0625f + 0.25f) * 0.75f, "easing in: j = 8, g = 0.5"},
@@ -118,6 +123,110 @@ TEST(CardRecordTurn, ScratchThenSpinBack) {
         {4.96875f, -(4.25f * 0.9375f + 0.25f) + 4.25f * 0.25f, "easing out: j = 15, g = 0.5"},
     };
     for (const Case &c : cases) EXPECT_NEAR(card_record_turn(c.half_patterns), c.turn, 2e-4f) << c.why;
+}
+
+// --- the scene on the offscreen context -------------------------------------------------
+
+struct CardScene : testing::Test {
+    void SetUp() override {
+        varnTestLoadShowAssets();
+        close_frame();
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+    // The render-target region in one colour (bytes), as a previous scene would leave it.
+    static void fill_target(int r, int g, int b) {
+        glViewport(0, 0, rt_width, rt_height);
+        glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // Pixels of the region that differ from (r, g, b) by more than one unit.
+    static int pixels_off(const std::vector<unsigned char> &px, int r, int g, int b) {
+        int n = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3)
+            if (std::abs(px[i] - r) > 1 || std::abs(px[i + 1] - g) > 1 || std::abs(px[i + 2] - b) > 1) n++;
+        return n;
+    }
+    // Pixels darker than (r, g, b) in some channel (beyond rounding).
+    static int pixels_below(const std::vector<unsigned char> &px, int r, int g, int b) {
+        int n = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3)
+            if (px[i] < r - 1 || px[i + 1] < g - 1 || px[i + 2] < b - 1) n++;
+        return n;
+    }
+};
+
+// The background of level 1 is (0.02, 0.04, 0.1) in bytes.
+const int BG_R = 5, BG_G = 10, BG_B = 26;
+
+TEST_F(CardScene, StrobeEighthShowsOnlyTheBackgroundOrLeavesThePictureAlone) {
+    const float strobe = 1.5f / 128;  // (int)(128t) odd: both cards black
+    fill_target(200, 0, 0);
+    scene_card_zoom(strobe, 1, 1, 1);
+    EXPECT_EQ(pixels_off(read_scene_pixels(), BG_R, BG_G, BG_B), 0);
+
+    fill_target(200, 0, 0);
+    scene_card_zoom(strobe, 1, 1, 0);
+    EXPECT_EQ(pixels_off(read_scene_pixels(), 200, 0, 0), 0);
+    // Any with_background other than 1 draws over the picture too.
+    scene_card_zoom(strobe, 1, 1, 2);
+    EXPECT_EQ(pixels_off(read_scene_pixels(), 200, 0, 0), 0);
+}
+
+TEST_F(CardScene, CardsAreAddedOntoThePicture) {
+    const float lit = 0.5f / 128;
+    fill_target(40, 40, 40);
+    scene_card_zoom(lit, 1, 1, 0);
+    std::vector<unsigned char> over = read_scene_pixels();
+    EXPECT_EQ(pixels_below(over, 40, 40, 40), 0);
+    EXPECT_GT(pixels_off(over, 40, 40, 40), rt_width * rt_height / 2);
+
+    scene_card_zoom(lit, 1, 1, 1);
+    std::vector<unsigned char> own = read_scene_pixels();
+    EXPECT_EQ(pixels_below(own, BG_R, BG_G, BG_B), 0);
+    EXPECT_GT(pixels_off(own, BG_R, BG_G, BG_B), rt_width * rt_height / 2);
+}
+
+TEST_F(CardScene, CardsJustBeforeTwoRecordFromTwo) {
+    float before = std::nextafter(2.0f, 0.0f);
+    scene_card_zoom(before, 1, 1, 1);
+    CardZoomFrame f = card_zoom_frame(before, 1, 1);
+    Texture *a = nullptr, *b = nullptr;
+    card_zoom_textures(&f, &a, &b);
+    EXPECT_EQ(tex_pair_a, a);
+    EXPECT_EQ(tex_pair_b, b);
+    EXPECT_TRUE(a == tex_br64 || a == tex_br64_inv);  // the last half pattern shows pair 3
+    EXPECT_TRUE(b == tex_plur64 || b == tex_plur64_inv);
+
+    scene_card_zoom(2.0f, 1, 1, 1);
+    EXPECT_EQ(tex_pair_a, tex_vinyl);
+    EXPECT_EQ(tex_pair_b, tex_vinyl);
+    EXPECT_GT(pixels_off(read_scene_pixels(), BG_R, BG_G, BG_B), rt_width * rt_height / 10);
+}
+
+// From t = 2 the strobe is gone: the record shows on the eighths that were black.
+TEST_F(CardScene, NoStrobeOnTheRecord) {
+    scene_card_zoom(2 + 1.5f / 128, 1, 1, 1);
+    EXPECT_GT(pixels_off(read_scene_pixels(), BG_R, BG_G, BG_B), rt_width * rt_height / 10);
+}
+
+TEST_F(CardScene, PairReferencesFollowThePairAndTheInversion) {
+    struct Case {
+        float t;
+        Texture **a, **b;
+    } cases[] = {
+        {0.5f / 128, &tex_mk64, &tex_pr64},
+        {2.5f / 128, &tex_mk64_inv, &tex_pr64_inv},
+        {0.6f, &tex_ti64, &tex_fo64},
+        {1.1f, &tex_tf64, &tex_2005_64},
+        {1.6f + 2.0f / 128, &tex_br64_inv, &tex_plur64_inv},
+    };
+    for (const Case &c : cases) {
+        scene_card_zoom(c.t, 1, 1, 1);
+        EXPECT_EQ(tex_pair_a, *c.a) << "t=" << c.t;
+        EXPECT_EQ(tex_pair_b, *c.b) << "t=" << c.t;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include "geom/builtin_models.h"
+#include "geom/mesh.h"
 #include "geom/model_data.h"
+#include "platform/gl_api.h"
+#include "scene_pixels.h"
+#include "show/assets.h"
+#include "show/scenes/beat_words.h"
 #include "show/scenes/chrome_model.h"
+#include "support/show_assets.h"
 
 namespace {
 
@@ -47,7 +54,7 @@ TEST(ChromeCamera, ZoomClosesTheFieldOfViewAt20_5AndReopens) {
     EXPECT_FLOAT_EQ(chrome_camera_fov(25.0f), 90);
 }
 
-TEST(ChromeScene, ModelAndWordWindows) {
+TEST(ChromeWindows, ModelAndWordWindows) {
     struct Case {
         float t;
         int model, word;
@@ -276,6 +283,184 @@ TEST(ChromeSatellites, MatrixMovesTheTileCorners) {
     EXPECT_NEAR(m[13], 0.36f, 1e-6f);
     EXPECT_NEAR(m[14], 0, 1e-6f);
     EXPECT_NEAR(m[0], 1.56f, 1e-6f);
+}
+
+// --- the frame on the offscreen context -----------------------------------------------
+
+struct ChromeScene : testing::Test {
+    int saved_fast_path = 1;
+    void SetUp() override {
+        varnTestLoadShowAssets();
+        close_frame();
+        saved_fast_path = chrome_fast_path;
+    }
+    void TearDown() override {
+        chrome_fast_path = saved_fast_path;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    // The scene's camera after a reset, at field of view 90.
+    static void scene_camera() {
+        close_frame();
+        varnResetState(colour_black);
+        CameraEye eye = {0, 0, 0.35f, 90};
+        Vec3 target = {0, 0, -1};
+        clip_near = 0.1f;
+        clip_far = 200;
+        varnCamera(&eye, &target, RF_RT_VIEWPORT);
+    }
+
+    // The frame draw_chrome_model draws its pieces in.
+    static void model_frame(float t) {
+        ChromeMove m = chrome_move(t);
+        for (int i = 0; i < m.step_count; i++) {
+            const MoveStep &s = m.steps[i];
+            if (s.op == MOVE_TRANSLATE)
+                glTranslatef(s.x, s.y, s.z);
+            else if (s.op == MOVE_ROTATE)
+                glRotatef(s.angle, s.x, s.y, s.z);
+            else
+                glScalef(s.x, s.y, s.z);
+        }
+        glRotatef(90, -1, 0, 0);
+    }
+
+    static int word_polygons(float t) {
+        scene_camera();
+        draw_beat_word(t);
+        return poly_count;
+    }
+
+    static int part_polygons() {
+        int n = 0;
+        for (Mesh *m : {mesh_chrome_1, mesh_chrome_2, mesh_chrome_3, mesh_chrome_4, mesh_chrome_5,
+                        mesh_chrome_7, mesh_chrome_8, mesh_chrome_9, mesh_chrome_10, mesh_chrome_11})
+            n += m->face_count;
+        return n;
+    }
+
+    static int lit_pixels(const std::vector<unsigned char> &px, int threshold) {
+        int n = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3)
+            if (px[i] + px[i + 1] + px[i + 2] > threshold) n++;
+        return n;
+    }
+};
+
+// The frame's polygon count tells which pieces were drawn: the ten parts, the
+// photo panel with the 251 satellite tiles, glow set 1 (48 particles), halo
+// sets 2 and 3 (8 + 210 particles), the beat word. Star layers count nothing.
+TEST_F(ChromeScene, PiecesDrawnInEachWindow) {
+    const int panel_and_satellites =
+        mesh_chrome_6->face_count + CHROME_SATELLITE_COUNT * mesh_quad->face_count;
+    const int glow = 2 * CHROME_GLOW_COUNT;
+    const int halos = 2 * (mesh_chrome_6->vertex_count + mesh_chrome_3->vertex_count);
+    struct Case {
+        float t;
+        int parts, satellites, glow, halos, word;
+        const char *why;
+    } cases[] = {
+        {10.0f, 0, 0, 0, 0, 1, "before 16.5: only stars and the word"},
+        {27.0f, 0, 0, 0, 0, 1, "26.5..28.5: only stars and the word"},
+        {17.0f, 1, 0, 1, 0, 1, "enter: parts and glow, the word on top"},
+        {19.0f, 1, 1, 1, 0, 0, "swoop before 19.2: satellites and glow, no word"},
+        {19.5f, 1, 1, 0, 1, 0, "swoop after 19.2: halos instead of the glow"},
+        {24.0f, 1, 1, 0, 1, 0, "cruise, still no word"},
+        {25.0f, 1, 1, 0, 1, 1, "cruise with the word"},
+        {29.0f, 1, 1, 0, 1, 0, "finale without the word"},
+        {30.5f, 1, 1, 0, 1, 1, "30.5: together again, cruising, with the word"},
+    };
+    for (const Case &c : cases) {
+        int expected = c.parts * part_polygons() + c.satellites * panel_and_satellites + c.glow * glow +
+                       c.halos * halos + c.word * word_polygons(c.t);
+        close_frame();
+        scene_chrome_model(c.t, 1);
+        EXPECT_EQ(poly_count, expected) << c.why;
+    }
+    EXPECT_GT(word_polygons(27.0f), 0);
+}
+
+TEST_F(ChromeScene, ZoomClosesTheCameraAt20_5) {
+    float p[16];
+    scene_chrome_model(std::nextafter(20.5f, 0.0f), 1);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    EXPECT_GT(p[5], 10000);  // cot(fov / 2) of a field of view near 0
+    scene_chrome_model(20.5f, 1);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    EXPECT_NEAR(p[5], 1, 1e-5f);  // 90 degrees again
+    scene_chrome_model(20.0f, 1);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    EXPECT_NEAR(p[5], 1, 1e-5f);
+}
+
+TEST_F(ChromeScene, PhotoScreenIsBlackOnEveryOtherEighthOfABeat) {
+    for (int i = 0; i < 4; i++) {
+        float t = 25 + (i + 0.5f) / 128;
+        // Facing the panel from in front of the hall's stage side, z up.
+        close_frame();
+        varnResetState(colour_black);
+        CameraEye eye = {-0.8f, -12, 2.2f, 40};
+        Vec3 target = {-0.8f, 8, 2.2f};
+        camera_up[0] = 0, camera_up[1] = 0, camera_up[2] = 1;
+        clip_near = 0.1f;
+        clip_far = 200;
+        varnCamera(&eye, &target, RF_RT_VIEWPORT);
+        draw_chrome_photo_screen(t, 1, 0);
+        int lit = lit_pixels(read_scene_pixels(), 30);
+        if (i % 2)
+            EXPECT_GT(lit, rt_width * rt_height / 20) << "t=" << t;
+        else
+            EXPECT_EQ(lit, 0) << "t=" << t;
+    }
+}
+
+// The batched satellites against one draw_model_satellite per tile: the same
+// tiles in the same places; the corners are transformed on the CPU instead of
+// by GL, so a few pixels may differ by rounding (a unit or two).
+TEST_F(ChromeScene, BatchedSatellitesMatchOneCallPerSatellite) {
+    for (float t : {19.5f, 25.3f, 30.3f}) {
+        float spread = chrome_move(t).spread;
+        std::vector<unsigned char> px[2];
+        for (int fast = 0; fast < 2; fast++) {
+            chrome_fast_path = fast;
+            scene_camera();
+            model_frame(t);
+            draw_chrome_satellites(t, spread, 1);
+            px[fast] = read_scene_pixels();
+        }
+        int lit = lit_pixels(px[0], 30);
+        EXPECT_GT(lit, 2000) << "t=" << t;
+        EXPECT_LE(compare_pixels(px[0], px[1], 0).largest, 3) << "t=" << t;
+    }
+}
+
+// The shortcuts (batched satellites, the pass-through unit of parts 1 to 9
+// off) against the straightforward drawing of the whole frame.
+TEST_F(ChromeScene, FastPathMatchesTheStraightforwardDrawing) {
+    for (float t : {19.5f, 25.3f, 30.05f, 31.0f}) {
+        std::vector<unsigned char> px[2];
+        for (int fast = 0; fast < 2; fast++) {
+            chrome_fast_path = fast;
+            close_frame();
+            scene_chrome_model(t, 1);
+            px[fast] = read_scene_pixels();
+        }
+        EXPECT_GT(lit_pixels(px[0], 30), rt_width * rt_height / 10) << "t=" << t;
+        EXPECT_LE(compare_pixels(px[0], px[1], 0).largest, 3) << "t=" << t;
+    }
+}
+
+TEST_F(ChromeScene, DrawLeavesTheModelviewMatrixAndColourAsItFoundThem) {
+    scene_camera();
+    float before[16], after[16], colour[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    CameraEye eye = {0, 0, 0.35f, 90};
+    Vec3 target = {0, 0, -1};
+    draw_chrome_model(&eye, &target, 25.3f, 1);
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(before[i], after[i]);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    for (float c : colour) EXPECT_EQ(c, 1);
 }
 
 }  // namespace

@@ -6,9 +6,15 @@
 #include <cmath>
 #include <vector>
 
+#include "gfx/render_state.h"
 #include "gfx/texture.h"
+#include "platform/display.h"
+#include "platform/gl_api.h"
 #include "show/assets.h"
+#include "show/scene_pixels.h"
 #include "show/scenes/pulse_cloud.h"
+#include "sound/band_analysis.h"
+#include "support/show_assets.h"
 
 namespace {
 
@@ -204,6 +210,83 @@ TEST(SpriteCoverage, KeepsTheCoveringSpritesInInputOrder) {
         EXPECT_EQ(kept_sizes[k], sizes[i]) << k;
         EXPECT_EQ(kept_light[k], light[i]) << k;
     }
+}
+
+}  // namespace
+
+// --- the frame, on the show's assets ------------------------------------------
+
+namespace {
+
+struct PulseCloudFrame : ::testing::Test {
+    float saved_bands[4];
+    int saved_cull = 1;
+    void SetUp() override {
+        varnTestLoadShowAssets();
+        for (int k = 0; k < 4; k++) saved_bands[k] = music_bands[k];
+        saved_cull = pulse_cloud_cull_subpixel;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    void TearDown() override {
+        for (int k = 0; k < 4; k++) music_bands[k] = saved_bands[k];
+        pulse_cloud_cull_subpixel = saved_cull;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    // The render-target region the scene draws into, RGB.
+    std::vector<unsigned char> frame(float t, float level, float band0, float band1) {
+        music_bands[0] = band0;
+        music_bands[1] = band1;
+        close_frame();  // as the end of the show's previous frame leaves unit 1
+        scene_pulse_cloud(t, level);
+        return read_scene_pixels();
+    }
+};
+
+// Dropping the sprites that cover no pixel centre leaves the picture exactly
+// as the whole batch draws it (tolerance 0: every byte equal), while the
+// renderer gets only a small part of the cloud.
+TEST_F(PulseCloudFrame, DroppingSubpixelSpritesKeepsThePictureByteForByte) {
+    struct {
+        float t, level, band0, band1;
+    } cases[] = {
+        {11.0f, 1, 2, 2},       // first portrait at full level
+        {12.3f, 1, 2, 2},       // between portraits
+        {13.77f, 0.6f, 1.5f, 0.5f},
+        {21.1f, 0.65f, 2, 1},   // second stretch, no portraits
+        {22.7f, 1, 2, 2},       // the blurred faces
+        {24.5f, 0.3f, 0, 0},    // silence: black sprites
+    };
+    for (const auto &c : cases) {
+        pulse_cloud_cull_subpixel = 0;
+        std::vector<unsigned char> plain = frame(c.t, c.level, c.band0, c.band1);
+        int plain_polygons = poly_count;
+        pulse_cloud_cull_subpixel = 1;
+        std::vector<unsigned char> culled = frame(c.t, c.level, c.band0, c.band1);
+        int culled_polygons = poly_count;
+        PixelDiff diff = compare_pixels(plain, culled, 0);
+        EXPECT_EQ(diff.pixels, 0) << "t = " << c.t << ", largest difference " << diff.largest;
+        // Two polygons per sprite: most of the cloud never reaches GL.
+        EXPECT_LT(10 * culled_polygons, plain_polygons) << "t = " << c.t;
+    }
+}
+
+// Without music M is 0: the layers and portraits add nothing and the sprites
+// are black, so no pixel is brighter than the background (0.1, 0.1, 0.2) * level.
+TEST_F(PulseCloudFrame, SilenceLeavesNothingAboveTheBackground) {
+    for (float level : {1.0f, 0.5f}) {
+        for (float t : {11.0f, 12.0f, 21.3f}) {
+            std::vector<unsigned char> px = frame(t, level, 0, 0);
+            int top[3] = {0, 0, 0};
+            for (size_t k = 0; k < px.size(); k++) top[k % 3] = std::max(top[k % 3], static_cast<int>(px[k]));
+            EXPECT_LE(top[0], ceil(25.5f * level)) << t << " " << level;
+            EXPECT_LE(top[1], ceil(25.5f * level)) << t << " " << level;
+            EXPECT_LE(top[2], ceil(51 * level)) << t << " " << level;
+        }
+    }
+    // With music the same frames light up.
+    std::vector<unsigned char> px = frame(11.0f, 1, 2, 2);
+    EXPECT_GT(*std::max_element(px.begin(), px.end()), 128);
 }
 
 }  // namespace

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "core/random.h"
 #include "gfx/texture.h"
+#include "platform/gl_api.h"
 #include "show/assets.h"
+#include "show/scene_pixels.h"
+#include "show/scenes/party_name.h"
 #include "show/scenes/tunnel_logo.h"
+#include "support/show_assets.h"
 
 namespace {
 
@@ -69,6 +76,73 @@ TEST(TunnelLogo, CameraSwaysAroundTheAxisLookingAtTheOrigin) {
         EXPECT_EQ(target.y, 0) << t;
         EXPECT_EQ(target.z, 0) << t;
     }
+}
+
+}  // namespace
+
+// --- the frame, on the show's assets ------------------------------------------
+
+namespace {
+
+struct TunnelLogoFrame : ::testing::Test {
+    void SetUp() override {
+        varnTestLoadShowAssets();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+};
+
+// The logo overlay on the tunnel frame it follows in the show (which leaves
+// its fog on): nothing at level 0, the logo at level 1.
+TEST_F(TunnelLogoFrame, LogoOverlayAtLevelZeroAddsNothing) {
+    for (float t : {10.3f, 22.4f}) {
+        close_frame();
+        scene_tunnel_logo(t, 1);
+        std::vector<unsigned char> before = read_scene_pixels();
+        scene_logo(t, 0);
+        PixelDiff diff = compare_pixels(before, read_scene_pixels(), 0);
+        EXPECT_EQ(diff.pixels, 0) << t << ", largest difference " << diff.largest;
+        scene_logo(t, 1);
+        EXPECT_GT(compare_pixels(before, read_scene_pixels(), 0).pixels, 1000) << t;
+    }
+}
+
+bool same_stars(const StarField &a, const StarField &b) {
+    return std::memcmp(a.stars, b.stars, sizeof a.stars) == 0;
+}
+
+// Each scene builds its own field on its first call, from wherever the
+// random sequence stands then, and keeps it; building one leaves the other
+// as it was.
+TEST_F(TunnelLogoFrame, TunnelAndPartyNameKeepSeparateStarFieldsBuiltOnce) {
+    tunnel_stars.calls = 0;  // as at the start of a run
+    party_stars.calls = 0;
+    StarField from_a, from_b;
+    random_seed = 1111;
+    star_field_build(&from_a);
+    random_seed = 2222;
+    star_field_build(&from_b);
+    ASSERT_FALSE(same_stars(from_a, from_b));
+
+    random_seed = 1111;
+    scene_tunnel_logo(4.5f, 1);
+    EXPECT_EQ(tunnel_stars.calls, 1);
+    EXPECT_TRUE(same_stars(tunnel_stars, from_a));
+
+    random_seed = 2222;
+    scene_party_name(1.5f, 1, 1);
+    EXPECT_EQ(party_stars.calls, 1);
+    EXPECT_TRUE(same_stars(party_stars, from_b));
+    EXPECT_TRUE(same_stars(tunnel_stars, from_a)) << "building the party field changed the tunnel's";
+
+    random_seed = 3333;
+    scene_tunnel_logo(4.6f, 1);
+    scene_party_name(1.6f, 1, 0);
+    EXPECT_EQ(tunnel_stars.calls, 2);
+    EXPECT_EQ(party_stars.calls, 2);
+    EXPECT_TRUE(same_stars(tunnel_stars, from_a)) << "tunnel field rebuilt";
+    EXPECT_TRUE(same_stars(party_stars, from_b)) << "party field rebuilt";
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ float card_record_turn(float half_patterns) {
     float g = std::fmod(16 * tt, 1.0f);
     if (static_cast<int>(2 * tt) % 2 == 0) {
         float v = card_scratch_table[static_cast<int>(64 * std::fmod(tt, 1.0f))];
-        return 2.25f * (0.035f * v * (1 - g) + 0.075f * std::sin(16 * PI * tt) + 0.03f * v * std::sin(12 * PI * tt));
+        return 2.25f * (0.035f * v * (1 - g) + 0.075f * std::sin(16 * PI * tt) +
+                        0.03f * v * std::sin(12 * PI * tt));
     }
     float a = -(4.25f * std::fmod(2 * tt, 1.0f) + 0.25f);
     int j = static_cast<int>(16 * tt) % 16;

@@ -18,7 +18,7 @@
 
 static const float PI = 3.14159265358979f;
 
-int chrome_batch_satellites = 1;
+int chrome_fast_path = 1;
 
 // Picture frame tables of the satellites (1-based entries): only tex_f[0..4],
 // tex_ff[0..6] and both tex_ani0 pictures are ever shown.
@@ -98,9 +98,15 @@ static void add_step(ChromeMove *m, int op, float angle, float x, float y, float
     s.angle = angle;
     s.x = x, s.y = y, s.z = z;
 }
-static void translate(ChromeMove *m, float x, float y, float z) { add_step(m, MOVE_TRANSLATE, 0, x, y, z); }
-static void rotate(ChromeMove *m, float a, float x, float y, float z) { add_step(m, MOVE_ROTATE, a, x, y, z); }
-static void scale(ChromeMove *m, float x, float y, float z) { add_step(m, MOVE_SCALE, 0, x, y, z); }
+static void translate(ChromeMove *m, float x, float y, float z) {
+    add_step(m, MOVE_TRANSLATE, 0, x, y, z);
+}
+static void rotate(ChromeMove *m, float a, float x, float y, float z) {
+    add_step(m, MOVE_ROTATE, a, x, y, z);
+}
+static void scale(ChromeMove *m, float x, float y, float z) {
+    add_step(m, MOVE_SCALE, 0, x, y, z);
+}
 
 static void move_enter(ChromeMove *m, float t) {
     m->satellites = 0, m->glow = 1;
@@ -390,12 +396,12 @@ static void draw_satellites_batched(float t, float spread, float brightness) {
     tmpfree(mark);
 }
 
-static void draw_satellites(float t, float spread, float brightness) {
+void draw_chrome_satellites(float t, float spread, float brightness) {
     glPushMatrix();
     glRotatef(90, 0, 0, 1);
     glTranslatef(0, 0, 0.55f);
     glRotatef(90, 1, 0, 0);
-    if (chrome_batch_satellites) {
+    if (chrome_fast_path) {
         draw_satellites_batched(t, spread, brightness);
     } else {
         for (int b = 0; b < CHROME_SATELLITE_COUNT; b++) {
@@ -412,12 +418,19 @@ static void draw_parts(float sep) {
         glPushMatrix();
         glTranslatef(part.shift[0] * sep, part.shift[1] * sep, part.shift[2] * sep);
         varnBindTwoTextures(*part.map, part.map_flags, *part.second, part.second_flags, part.mode);
+        if (chrome_fast_path && !(part.mode & (RF_ADD | RF_MULTIPLY))) {
+            // The second unit only passes the map through: not sampling it
+            // leaves the colour as it is (the alpha is neither blended nor tested).
+            glActiveTextureARB(GL_TEXTURE1_ARB);
+            glDisable(GL_TEXTURE_2D);
+            glActiveTextureARB(GL_TEXTURE0_ARB);
+        }
         varnMeshDraw(*part.mesh, part.mesh_flags);
         glPopMatrix();
     }
 }
 
-static void draw_photo_screen(float t, float level, float sep) {
+void draw_chrome_photo_screen(float t, float level, float sep) {
     glPushMatrix();
     glTranslatef(0, 0, -0.75f * sep);
     float q = static_cast<float>(chrome_photo_lit(t));
@@ -446,9 +459,9 @@ void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float 
     glColor4f(level, level, level, 1);
     draw_parts(move.sep);
     glDisable(GL_LIGHTING);
-    if (move.satellites) draw_photo_screen(t, level, move.sep);
+    if (move.satellites) draw_chrome_photo_screen(t, level, move.sep);
     glColor4f(1, 1, 1, 1);
-    if (move.satellites) draw_satellites(t, move.spread, p);
+    if (move.satellites) draw_chrome_satellites(t, move.spread, p);
 
     if (move.glow) {
         // The ribs' glow, switching between two sprites every beat.

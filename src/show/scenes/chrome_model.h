@@ -14,11 +14,13 @@
 // pictures) are plain functions below; only the draw routines talk to GL.
 // The moves are not blended: at a window boundary the transform jumps.
 //
-// Satellites are drawn in batches by default: one vertex array per picture,
-// the corners transformed on the CPU by each satellite's own transform, which
-// gives the picture of 251 separate draw_model_satellite calls (pixel
-// differences only from rounding). chrome_batch_satellites = 0 selects the
-// separate calls.
+// Two shortcuts keep the picture and are on by default (chrome_fast_path = 1):
+// the satellites are drawn in batches, one triangle array per picture with
+// each tile's corners transformed on the CPU by its own transform (pixel
+// differences only from rounding); and parts 1 to 9, whose second texture
+// unit only passes the map through, are drawn with that unit switched off.
+// chrome_fast_path = 0 draws exactly the straightforward way: one
+// draw_model_satellite per satellite and both units on.
 #pragma once
 
 #include "core/vecmath.h"
@@ -85,9 +87,8 @@ struct SatellitePicture {
     int index;   // into tex_f, tex_ff, tex_ani0, or 0 c64 / 1 pc / 2 amiga
 };
 
-// 1 (default): satellites drawn in batches by picture; 0: one
-// draw_model_satellite per satellite.
-extern int chrome_batch_satellites;
+// 1 (default): the shortcuts above; 0: the straightforward drawing.
+extern int chrome_fast_path;
 
 // --- the frame -------------------------------------------------------------
 void scene_chrome_model(float t, float level);
@@ -97,6 +98,12 @@ void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float 
 // One picture tile at pos, scaled, turned `turn` of a full turn about y.
 void draw_model_satellite(const Vec3 *pos, float scale, float turn, int kind, float brightness,
                           float t);
+// Two pieces of draw_chrome_model, drawn in the model's frame (z up): all 251
+// satellites at spread e and brightness (batched or one call each, as
+// chrome_fast_path says), and the screen panel showing the current
+// photograph, black on every other 1/128 pattern, moved by the separation.
+void draw_chrome_satellites(float t, float spread, float brightness);
+void draw_chrome_photo_screen(float t, float level, float sep);
 
 // --- decisions ---------------------------------------------------------------
 // Roll of the star layers in degrees: rolls during 8.25..10 and 16.75..18.5,

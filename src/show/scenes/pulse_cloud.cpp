@@ -16,8 +16,8 @@ int pulse_cloud_cull_subpixel = 1;
 
 static const double PI = 3.14159265358979;
 
-// Particles and portraits are drawn at a thousandth of the batch size; a
-// runner's particle is scaled back by the same thousandth and four times up.
+// Particles are drawn at about a thousandth of the batch size; a runner's
+// particle is scaled back by the same thousandth and four times up.
 static const float base_size = 0.001f;
 static const float runner_gain = 4.0f;
 static const float batch_size = 0.65f;
@@ -47,9 +47,17 @@ int pulse_cloud_runner(float t, int j) {
 }
 
 void pulse_cloud_sizes(float t, float *sizes) {
-    double phase = 8 * PI * t;
-    for (int i = 0; i < CLOUD_CAPACITY; i++)
-        sizes[i] = base_size * (float)(1.2 + 0.5 * sin((phase + 0.3 * i) / 4));
+    // sin(phase + 0.075 i) by turning (cos, sin) 0.075 radians per particle:
+    // within a few 1e-12 of the library sine over the whole table, at a
+    // fraction of the cost.
+    double phase = 8 * PI * t / 4, step_c = cos(0.3 / 4), step_s = sin(0.3 / 4);
+    double c = cos(phase), s = sin(phase);
+    for (int i = 0; i < CLOUD_CAPACITY; i++) {
+        sizes[i] = base_size * (float)(1.2 + 0.5 * s);
+        double next_c = c * step_c - s * step_s;
+        s = s * step_c + c * step_s;
+        c = next_c;
+    }
     for (int j = 0; j < PULSE_RUNNERS; j++) {
         int particle = pulse_cloud_runner(t, j);
         if (particle >= 0) sizes[particle] = sizes[particle] / base_size * runner_gain;
@@ -101,11 +109,21 @@ static void transform4(const float m[16], const float v[4], float out[4]) {
 void sprite_screen_from(const float modelview[16], const float projection[16], const int viewport[4],
                         const Vec3 *eye, const Vec3 *target, SpriteScreen *screen) {
     for (int c = 0; c < 4; c++) transform4(projection, modelview + 4 * c, screen->clip + 4 * c);
-    Vec3 right, up;
-    varnBillboardAxes(modelview, &right, &up);
-    const float r4[4] = {right.x, right.y, right.z, 0}, u4[4] = {up.x, up.y, up.z, 0};
-    transform4(screen->clip, r4, screen->right);
-    transform4(screen->clip, u4, screen->up);
+    Vec3 axis_right, axis_up;
+    varnBillboardAxes(modelview, &axis_right, &axis_up);
+    const float r4[4] = {axis_right.x, axis_right.y, axis_right.z, 0};
+    const float u4[4] = {axis_up.x, axis_up.y, axis_up.z, 0};
+    float right[4], up[4];
+    transform4(screen->clip, r4, right);
+    transform4(screen->clip, u4, up);
+    // The renderer's corners are (sn, cs), (cs, -sn), (-sn, -cs), (-cs, sn)
+    // along (right, up), sn = size sin(-pi/4), cs = size cos(-pi/4): each
+    // coordinate of a corner is within size cos(pi/4) (|right| + |up|) of the
+    // centre's.
+    const float corner = (float)cos(PI / 4);
+    screen->reach[0] = corner * (fabsf(right[0]) + fabsf(up[0]));
+    screen->reach[1] = corner * (fabsf(right[1]) + fabsf(up[1]));
+    screen->reach[2] = corner * (fabsf(right[3]) + fabsf(up[3]));
     for (int k = 0; k < 4; k++) screen->viewport[k] = viewport[k];
     screen->eye = *eye;
     screen->view = varnParticleViewVector(eye, target);
@@ -133,31 +151,25 @@ int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size
     if (size < PS_MIN_SIZE) return 0;
     const Vec3 &e = screen->eye, &v = screen->view;
     if (!(v.x * (p[0] - e.x) + v.y * (p[1] - e.y) + v.z * (p[2] - e.z) > 0)) return 0;
-    const float p4[4] = {p[0], p[1], p[2], 1};
-    float centre[4];
-    transform4(screen->clip, p4, centre);
-    // The renderer's corners: (sn, cs), (cs, -sn), (-sn, -cs), (-cs, sn) along
-    // (right, up), with sn = size sin(-pi/4) and cs = size cos(-pi/4).
-    static const float corner_sin = (float)sin(-PI / 4), corner_cos = (float)cos(-PI / 4);
-    float sn = size * corner_sin, cs = size * corner_cos;
-    const float along[4][2] = {{sn, cs}, {cs, -sn}, {-sn, -cs}, {-cs, sn}};
-    const float *r = screen->right, *u = screen->up;
+
+    // Centre in clip space; a corner lies within size * reach of it in x, y, w.
+    const float *m = screen->clip;
+    float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+    float cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+    float cw = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+    float rx = size * screen->reach[0], ry = size * screen->reach[1], rw = size * screen->reach[2];
+    // A corner at or behind the eye plane: the quad is clipped, keep it.
+    if (!(cw - rw > 1e-6f)) return 1;
+    // |(cx + ox) / (cw + ow) - cx / cw| <= (rx cw + |cx| rw) / (cw (cw - rw)), so
+    // the screen box of the quad lies within these half extents of its centre.
+    float bound = 1 / (cw * (cw - rw));
     const int *vp = screen->viewport;
-    float xlo = 0, xhi = 0, ylo = 0, yhi = 0;
-    for (int k = 0; k < 4; k++) {
-        float a = along[k][0], b = along[k][1];
-        float w = centre[3] + a * r[3] + b * u[3];
-        // A corner at or behind the eye plane: the quad is clipped, keep it.
-        if (!(w > 1e-6f)) return 1;
-        float x = vp[0] + ((centre[0] + a * r[0] + b * u[0]) / w + 1) * 0.5f * vp[2];
-        float y = vp[1] + ((centre[1] + a * r[1] + b * u[1]) / w + 1) * 0.5f * vp[3];
-        if (k == 0 || x < xlo) xlo = x;
-        if (k == 0 || x > xhi) xhi = x;
-        if (k == 0 || y < ylo) ylo = y;
-        if (k == 0 || y > yhi) yhi = y;
-    }
-    return pixel_centre_between(xlo, xhi, vp[0], vp[0] + vp[2] - 1) &&
-           pixel_centre_between(ylo, yhi, vp[1], vp[1] + vp[3] - 1);
+    float half_w = 0.5f * vp[2], half_h = 0.5f * vp[3];
+    float x = vp[0] + (cx / cw + 1) * half_w, y = vp[1] + (cy / cw + 1) * half_h;
+    float dx = (rx * cw + fabsf(cx) * rw) * bound * half_w;
+    float dy = (ry * cw + fabsf(cy) * rw) * bound * half_h;
+    return pixel_centre_between(x - dx, x + dx, vp[0], vp[0] + vp[2] - 1) &&
+           pixel_centre_between(y - dy, y + dy, vp[1], vp[1] + vp[3] - 1);
 }
 
 int sprite_keep_visible(const SpriteScreen *screen, const float *positions, const float *sizes,
@@ -180,7 +192,8 @@ int sprite_keep_visible(const SpriteScreen *screen, const float *positions, cons
 
 void draw_credit_cards(float t, float level) {
     CreditCard card = credit_card_at(t);
-    if (card.portrait < 0) return;
+    // At level 0 the additive layer (colour 0 in all four channels) adds nothing.
+    if (card.portrait < 0 || !(level * card.fade > 0)) return;
     varnDrawPicture(credit_portrait(card.portrait), card.offset, 0, 1, 1.25f, 2.5f, 0, level * card.fade,
                     RF_RT_VIEWPORT | RF_ADD | RF_NO_DEPTH | RF_NO_CULL | TEX_CLAMP);
 }

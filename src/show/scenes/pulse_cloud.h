@@ -19,8 +19,8 @@
 // only have touched multisample positions.
 //
 // The decisions (energy, sizes and runners, camera, portrait and its fade,
-// sprite coverage) are plain functions below; the two drawing routines are
-// the only ones that talk to GL. scene_pulse_cloud needs cloud_count <=
+// sprite coverage) are plain functions below; only the two drawing routines
+// and sprite_screen_read talk to GL. scene_pulse_cloud needs cloud_count <=
 // CLOUD_CAPACITY, which the loader guarantees.
 #pragma once
 
@@ -69,13 +69,13 @@ CreditCard credit_card_at(float t);
 const Texture *credit_portrait(int portrait);
 
 // The screen a particle batch lands on, from the camera GL holds: the
-// combined projection * modelview (column-major), the images of the
-// renderer's billboard axes under it (w = 0), the viewport, and the eye and
-// view vector of the renderer's depth keys.
+// combined projection * modelview (column-major), how far a sprite's corner
+// reaches from its centre in clip x, y and w per unit of size (from the
+// renderer's billboard axes), the viewport, and the eye and view vector of
+// the renderer's depth keys.
 struct SpriteScreen {
     float clip[16];
-    float right[4];
-    float up[4];
+    float reach[3];
     int viewport[4];
     Vec3 eye;
     Vec3 view;
@@ -104,5 +104,6 @@ extern int pulse_cloud_cull_subpixel;
 
 void scene_pulse_cloud(float t, float level);
 // One portrait, or nothing outside 10.5 < t < 14.5: an additive, clamped
-// picture layer in the render-target viewport at brightness level * fade.
+// picture layer in the render-target viewport at brightness level * fade
+// (not drawn at all when that is 0, which would add nothing).
 void draw_credit_cards(float t, float level);

@@ -112,6 +112,9 @@ void scene_logo(float t, float level) {
     glRotatef(720 * t, 0, 1, 0);
     glPushMatrix();
     glDisable(GL_ALPHA_TEST);
+    // No fog: the scene drawn before may have left its fog on, which would
+    // tint the logo with the fog colour even at level 0.
+    glDisable(GL_FOG);
     glColor4f(level, level, level, level);
     glScalef(0.4f, 0.4f, 0.125f);
     // Sphere-mapped; the RF_ADD bit in the word means nothing to the binder.

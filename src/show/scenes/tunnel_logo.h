@@ -8,7 +8,8 @@
 // Its star field is its own (tunnel_stars), built on the scene's first
 // call and kept to the end; the party-name scene's field is a separate one.
 // scene_logo adds only the logo, additively and without clearing, under the
-// same camera; at level 0 it adds nothing.
+// same camera and without fog (switched off, whatever the scene before left);
+// at level 0 it adds nothing.
 //
 // The decisions (flicker, camera, tunnel texture, logo strobe, star stream)
 // are plain functions below; the scene times are never negative where the
