@@ -1,6 +1,7 @@
 // Start-up sequence, main loop, one frame, shutdown.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/dialog.h"
@@ -18,7 +19,18 @@
 #include "show/timeline.h"
 #include "sound/music_player.h"
 
+// Started where no screen can be reached (over SSH without X forwarding, say),
+// the show would play invisibly: say so on one line and end with the fatal code.
+static void require_display() {
+    if (varnDisplayFound()) return;
+    fprintf(stderr,
+            "quarrymoth: no display found; to run headless set SDL_VIDEODRIVER=offscreen, "
+            "or make a video with --video FILE\n");
+    exit(VARN_EXIT_FATAL);
+}
+
 void varnInit(const Options *options) {
+    require_display();
     if (options && !options->no_dialog) {
         if (varnRunSetupDialog(options) == DIALOG_EXIT) exit(0);
     }

@@ -1,6 +1,8 @@
 // Start-up order, the main loop, one frame and shutdown.
 //
-// varnInit is the engine part of start-up: the settings dialog (unless
+// varnInit is the engine part of start-up: without a reachable display (and
+// no SDL_VIDEODRIVER chosen) one line on stderr and exit VARN_EXIT_FATAL;
+// then the settings dialog (unless
 // --no-dialog; its Exit ends the process with 0), the window and GL context
 // ("Init failed!" when they cannot be made), the render-texture sizes, the
 // capability checks (which may re-create the window with multisampling) and
