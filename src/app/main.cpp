@@ -9,16 +9,9 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "core/fatal.h"
+#include "platform/data_dir.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-
-// Relative data paths ("data/...") are resolved next to the executable.
-static void enter_program_directory() {
-    char *base = SDL_GetBasePath();
-    if (!base) return;
-    if (chdir(base) != 0) perror("quarrymoth: cannot enter the program's directory");
-    SDL_free(base);
-}
 
 int main(int argc, char **argv) {
     // Fatal errors and warnings show their box and restore the desktop.
@@ -30,7 +23,7 @@ int main(int argc, char **argv) {
         case OPTIONS_EXIT_USAGE: return 2;
         case OPTIONS_RUN: break;
     }
-    enter_program_directory();
+    varnEnterDataHome();  // relative "data/..." names resolve from here on
     varnInstallSignalHandlers();
     show_init(&options);
     show_main_loop();

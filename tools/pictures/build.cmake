@@ -5,6 +5,9 @@
 #   data_pictures       runs it into ${QUARRYMOTH_DATA_DIR}; part of `data`
 #   contact_sheet       all pictures with their names on one JPEG,
 #                       ${CMAKE_BINARY_DIR}/contact-sheet.jpg
+#   icons               the desktop icons (PNG through libpng) in
+#                       ${QUARRYMOTH_ICON_DIR}/<n>x<n>/apps/quarrymoth.png,
+#                       installed into the hicolor theme
 #
 # Included from the top-level CMakeLists in its own scope.
 
@@ -27,7 +30,8 @@ target_compile_definitions(picture_generator PRIVATE
   PICTURE_FONT_SANS_BOLD="${PICTURE_FONT_SANS_BOLD}"
   PICTURE_FONT_MONO_BOLD="${PICTURE_FONT_MONO_BOLD}"
   PICTURE_FONT_SERIF_BOLD="${PICTURE_FONT_SERIF_BOLD}")
-target_link_libraries(picture_generator PRIVATE PkgConfig::FREETYPE JPEG::JPEG Threads::Threads m)
+find_package(PNG REQUIRED)
+target_link_libraries(picture_generator PRIVATE PkgConfig::FREETYPE JPEG::JPEG PNG::PNG Threads::Threads m)
 set_target_properties(picture_generator PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # One stamp stands for the 118 files; it is renewed whenever the generator
@@ -47,3 +51,14 @@ add_custom_target(contact_sheet
   DEPENDS data_pictures
   COMMENT "Contact sheet of data/ at ${CMAKE_BINARY_DIR}/contact-sheet.jpg"
   VERBATIM)
+
+# The icons live outside data/ (which holds exactly what the show loads).
+set(QUARRYMOTH_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(ICONS_STAMP ${CMAKE_BINARY_DIR}/icons.stamp)
+add_custom_command(OUTPUT ${ICONS_STAMP}
+  COMMAND picture_generator --icons ${QUARRYMOTH_ICON_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${ICONS_STAMP}
+  DEPENDS picture_generator
+  COMMENT "Painting the desktop icons"
+  VERBATIM)
+add_custom_target(icons ALL DEPENDS ${ICONS_STAMP})

@@ -4,6 +4,7 @@
 //   pictures <data-dir>                          paint all pictures into <data-dir>
 //   pictures --timings <data-dir>                the same, with the processor time of each picture
 //   pictures --contact-sheet <data-dir> <file>   labelled thumbnails of <data-dir>
+//   pictures --icons <dir>                       the desktop icons, <dir>/<n>x<n>/apps/quarrymoth.png
 //
 // Output depends on nothing but this program: the same bytes on every run.
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "contact_sheet.h"
+#include "icon.h"
 #include "jpeg_file.h"
 #include "picture_table.h"
 #include "typeset.h"
@@ -83,9 +85,15 @@ int main(int argc, char **argv) {
         if (ok) std::printf("pictures: contact sheet written to %s\n", argv[3]);
         return ok ? 0 : 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+        if (!icons_write(argv[2])) return 1;
+        std::printf("pictures: %d icons written to %s\n", icon_size_count, argv[2]);
+        return 0;
+    }
     std::fprintf(stderr,
                  "usage: pictures <data-dir>\n"
                  "       pictures --timings <data-dir>\n"
-                 "       pictures --contact-sheet <data-dir> <file.jpg>\n");
+                 "       pictures --contact-sheet <data-dir> <file.jpg>\n"
+                 "       pictures --icons <dir>\n");
     return 2;
 }

@@ -23,6 +23,9 @@ void paint_word_card(Image &img, int variant); // variant: index into the card w
 void paint_monogram(Image &img, int variant);
 void paint_credit(Image &img, int variant);    // 0 ROWAN, 1 ALDER, 2 BIRCH, 3 HAZEL
 void paint_emblem(Image &img, int variant);    // 0 colour, 1 alpha
+// The loading screen's moth, body at (cx, cy) in view units; cx must be the
+// middle of the view (the wings mirror about it). Also on the desktop icon.
+void paint_moth(Image &img, float cx, float cy);
 
 // Pixel-art aliens of the three platforms (platform_aliens.cpp).
 void paint_alien(Image &img, int variant); // 0 C64, 1 VGA PC, 2 Amiga

@@ -82,6 +82,35 @@ static void paint_wing(Image &img, float cx, float cy, float rx, float ry, float
     }
 }
 
+// The moth: two pairs of wings, the striped body, the head and feathered
+// antennae reaching up, the body centred at (cx, cy) in view units. The
+// wings mirror about the middle of the view, so cx is the view's centre.
+void paint_moth(Image &img, float cx, float cy) {
+    paint_wing(img, cx + 78, cy - 14, 86, 52, 0.42f, rgb_hex(0x4A2A18), rgb_hex(0xFF9A3A), true);
+    paint_wing(img, cx + 56, cy + 44, 52, 34, -0.55f, rgb_hex(0x3A1E26), rgb_hex(0xE0567A), false);
+    paint_sdf(img, cx - 12, cy - 50, cx + 12, cy + 70,
+              [=](float x, float y) { return sd_ellipse(x, y, cx, cy + 8, 10, 58); },
+              rgb_hex(0x6A4A30), 1, BLEND_OVER);
+    for (int s = 0; s < 6; s++)
+        draw_line(img, cx - 8, cy + 4 + s * 9, cx + 8, cy + 4 + s * 9, 1.2f, rgb_hex(0xC08040), 0.8f,
+                  BLEND_ADD);
+    fill_circle(img, cx, cy - 50, 11, rgb_hex(0x7A5A3A), 1, BLEND_OVER);
+    for (int side = -1; side <= 1; side += 2) {
+        // Feathered antennae reaching for the lamp.
+        float px = cx + side * 4, py = cy - 58;
+        for (int k = 1; k <= 10; k++) {
+            float nx = cx + side * (4 + k * 4.5f + k * k * 0.35f), ny = cy - 58 - k * 7.5f + k * k * 0.22f;
+            draw_line(img, px, py, nx, ny, 1.6f, rgb_hex(0xE0B070), 1, BLEND_OVER);
+            if (k > 2) {
+                draw_line(img, nx, ny, nx + side * 5, ny + 4, 1, rgb_hex(0xB08050), 0.8f, BLEND_OVER);
+                draw_line(img, nx, ny, nx - side * 3, ny + 5, 1, rgb_hex(0xB08050), 0.8f, BLEND_OVER);
+            }
+            px = nx;
+            py = ny;
+        }
+    }
+}
+
 void paint_loader_screen(Image &img, int) {
     const float W = 4.0f / 3 * 512, H = 512; // shown at 4:3 over the whole window
     view_set(img, W, H);
@@ -116,31 +145,7 @@ void paint_loader_screen(Image &img, int) {
     }
     image_blur(glow, 2, false);
     image_composite(img, glow, 1, BLEND_ADD);
-    // The moth.
-    float cx = W / 2, cy = 190;
-    paint_wing(img, cx + 78, cy - 14, 86, 52, 0.42f, rgb_hex(0x4A2A18), rgb_hex(0xFF9A3A), true);
-    paint_wing(img, cx + 56, cy + 44, 52, 34, -0.55f, rgb_hex(0x3A1E26), rgb_hex(0xE0567A), false);
-    paint_sdf(img, cx - 12, cy - 50, cx + 12, cy + 70,
-              [=](float x, float y) { return sd_ellipse(x, y, cx, cy + 8, 10, 58); },
-              rgb_hex(0x6A4A30), 1, BLEND_OVER);
-    for (int s = 0; s < 6; s++)
-        draw_line(img, cx - 8, cy + 4 + s * 9, cx + 8, cy + 4 + s * 9, 1.2f, rgb_hex(0xC08040), 0.8f,
-                  BLEND_ADD);
-    fill_circle(img, cx, cy - 50, 11, rgb_hex(0x7A5A3A), 1, BLEND_OVER);
-    for (int side = -1; side <= 1; side += 2) {
-        // Feathered antennae reaching for the lamp.
-        float px = cx + side * 4, py = cy - 58;
-        for (int k = 1; k <= 10; k++) {
-            float nx = cx + side * (4 + k * 4.5f + k * k * 0.35f), ny = cy - 58 - k * 7.5f + k * k * 0.22f;
-            draw_line(img, px, py, nx, ny, 1.6f, rgb_hex(0xE0B070), 1, BLEND_OVER);
-            if (k > 2) {
-                draw_line(img, nx, ny, nx + side * 5, ny + 4, 1, rgb_hex(0xB08050), 0.8f, BLEND_OVER);
-                draw_line(img, nx, ny, nx - side * 3, ny + 5, 1, rgb_hex(0xB08050), 0.8f, BLEND_OVER);
-            }
-            px = nx;
-            py = ny;
-        }
-    }
+    paint_moth(img, W / 2, 190);
     // Title.
     TextStyle title{FONT_SANS_BOLD, 96, 1, 0.02f};
     title.size = text_fit("QUARRYMOTH", title, W - 60, 96);

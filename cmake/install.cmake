@@ -1,0 +1,60 @@
+# Installing and packaging: `cmake --install build --prefix P` and CPack.
+#
+#   P/bin/quarrymoth
+#   P/share/quarrymoth/data/                 the generated pictures and soundtrack
+#   P/share/applications/quarrymoth.desktop
+#   P/share/icons/hicolor/<n>x<n>/apps/quarrymoth.png
+#   P/share/man/man6/quarrymoth.6
+#   P/share/doc/quarrymoth/README.md, LICENSE
+#
+# The program looks for data/ next to itself, then in ../share/quarrymoth/
+# (src/platform/data_dir.h), so the installed tree works wherever it is moved:
+# the folders are fixed here, not taken from GNUInstallDirs.
+#
+# `cpack -G DEB` (from the build folder) makes a Debian 12 package installing
+# under /usr, `cpack -G TGZ` a relocatable tarball; `cmake --build build
+# --target package` or scripts/package make both into build/packages/.
+#
+# Included from the top-level CMakeLists after the tool fragments (it installs
+# the data and the icons they generate).
+
+# The icons are installed with the program, so building it paints them.
+add_dependencies(quarrymoth icons)
+
+configure_file(${CMAKE_SOURCE_DIR}/packaging/quarrymoth.6.in ${CMAKE_BINARY_DIR}/packaging/quarrymoth.6 @ONLY)
+
+install(TARGETS quarrymoth RUNTIME DESTINATION bin)
+install(DIRECTORY ${QUARRYMOTH_DATA_DIR}/ DESTINATION share/quarrymoth/data)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/quarrymoth.desktop DESTINATION share/applications)
+install(DIRECTORY ${QUARRYMOTH_ICON_DIR}/ DESTINATION share/icons/hicolor)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/quarrymoth.6 DESTINATION share/man/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/quarrymoth)
+
+# --- packages ------------------------------------------------------------------
+set(CPACK_PACKAGE_NAME quarrymoth)
+set(CPACK_PACKAGE_VENDOR "The Quarrymoth developers")
+# A placeholder address (.invalid never resolves) until the project has one.
+set(CPACK_PACKAGE_CONTACT "The Quarrymoth developers <developers@quarrymoth.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tarnfest 2005 party invitation, a real-time audiovisual show")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_STRIP_FILES TRUE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The long description; the summary above is its first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "One program plays its own soundtrack, an original 138 BPM track, and renders
+in step with it a fixed sequence of animated OpenGL scenes: the party's name
+in dot-matrix lettering, a word on every beat, picture cards, a chrome model
+of a hall, a point cloud pulsing with the music, photo strobes and glow.
+Its pictures and soundtrack are generated from source; Mesa's software
+renderer is enough to run it.")
+# The runtime libraries by their Debian 12 package names. libopengl0 is the
+# GL the program links; SDL opens libGL.so.1 (libgl1) for the context itself.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libsdl2-2.0-0, libopengl0, libgl1, libglu1-mesa, \
+libjpeg62-turbo, libgtk-3-0, libvorbisfile3, libkissfft-float131")
+
+include(CPack)
