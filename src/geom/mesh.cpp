@@ -15,8 +15,6 @@ static const int MESH_BUILD_FLAGS = RF_FLAT | MESH_SEAM_FIX | MESH_AUTO_COLOUR |
 // A texture coordinate that jumps by more than this along an edge has wrapped.
 static const float SEAM_JUMP = 0.8f;
 
-static const double PI = 3.14159265358979;
-
 static Vec3 vertex_at(const float *vertices, int i) {
     Vec3 v = {vertices[i * 3 + 0], vertices[i * 3 + 1], vertices[i * 3 + 2]};
     return v;

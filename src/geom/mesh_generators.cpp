@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/vecmath.h"
 #include "geom/mesh.h"
-
-static const double PI = 3.14159265358979;
 
 static MeshArrays allocate_arrays(int vertex_count, int face_count) {
     MeshArrays a;

@@ -15,8 +15,6 @@
 int *particle_identity = nullptr;
 int particle_identity_length = 0;
 
-static const double PI = 3.14159265358979;
-
 // Corner offsets of the billboard square: the angle -pi/4 puts the corners
 // on the screen diagonals at distance size from the centre.
 static const float corner_sin = static_cast<float>(sin(-PI / 4));

@@ -71,6 +71,10 @@ void varnSetTexParams(int flags) {
         glDisable(GL_TEXTURE_GEN_Q);
         return;
     }
+    varnTexGenOff();
+}
+
+void varnTexGenOff() {
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);

@@ -136,8 +136,5 @@ Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlp
     free(picture);
 
     Texture *tex = varnNewTexture(W, H, 0.5f, 0.5f, 0.5f, kept);
-    varnUploadPixels(W, H, atlas, kept);
-    free(atlas);
-    varnLoadingStep();
-    return tex;
+    return varnFinishTexture(tex, atlas, MIPMAPS_ENGINE);
 }

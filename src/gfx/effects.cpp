@@ -54,7 +54,7 @@ static void chain_pass(TextureChain *chain, int square_first, float amount, cons
             }
             if (kind == CHAIN_RING) {
                 // A ring of `amount` destination texels (two source texels each).
-                float angle = j * 2 * (float)M_PI / CHAIN_TAPS;
+                float angle = j * 2 * (float)PI / CHAIN_TAPS;
                 float ds = sinf(angle) * amount / destination->width;
                 float dt = cosf(angle) * amount / destination->height;
                 varnFullscreenQuad(ds, dt, ds + 1, dt + 1);
@@ -176,13 +176,7 @@ void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn
     }
 
     varnSetViewport(flags);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    varnLoadOrtho(0, 1, 0, 1, -1, 1);  // the grid's unit square fills the viewport
 
     varnSetRenderFlags(flags);
     glDisable(GL_LIGHTING);
@@ -190,10 +184,7 @@ void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     varnBindTexture(tex, flags);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
+    varnTexGenOff();
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Vec3), position);
