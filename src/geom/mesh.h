@@ -27,10 +27,12 @@ enum {
     MESH_AUTO_COLOUR = 0x1000000,   // colours from the vertex normals when none are given
     MESH_AUTO_TEXCOORD = 0x2000000, // spherical texture coordinates when none are given
 };
-enum { MESH_ALL_FLAGS = MESH_SEAM_FIX | MESH_AUTO_COLOUR | MESH_AUTO_TEXCOORD };
+constexpr int mesh_flag_bits[] = {MESH_SEAM_FIX, MESH_AUTO_COLOUR, MESH_AUTO_TEXCOORD};
+enum { MESH_ALL_FLAGS = varnFlagUnion(mesh_flag_bits) };
+static_assert(varnFlagsDisjoint(mesh_flag_bits), "two mesh flags share a bit");
 // The builder's word carries render, texture and mesh flags: no bit may mean two.
-static_assert(MESH_SEAM_FIX + MESH_AUTO_COLOUR + MESH_AUTO_TEXCOORD == MESH_ALL_FLAGS, "two mesh flags share a bit");
-static_assert((MESH_ALL_FLAGS & (RF_ALL_FLAGS | TEX_ALL_FLAGS)) == 0, "a mesh flag shares a bit with a render or texture flag");
+static_assert(varnFlagsDisjoint({RF_ALL_FLAGS, TEX_ALL_FLAGS, MESH_ALL_FLAGS}),
+              "a mesh flag shares a bit with a render or texture flag");
 
 struct MeshFace {
     int index[3];     // vertex indices in the caller's counter-clockwise order

@@ -28,6 +28,7 @@
 // the point-cloud light precalculation (occlusion.h) carries `ps_`.
 #pragma once
 
+#include "core/flags.h"
 #include "core/vecmath.h"
 #include "geom/radixsort.h"
 
@@ -38,6 +39,7 @@ enum {
     PS_SORT = 8,           // sort by view depth before drawing
     PS_KEEP_BEHIND = 0x20, // also draw particles with a key <= 0
 };
+static_assert(varnFlagsDisjoint({PS_DEPTH_BLUR, PS_SORT, PS_KEEP_BEHIND}), "two particle flags share a bit");
 
 enum {
     PS_BATCH = 1024,         // particles per glDrawElements

@@ -20,7 +20,7 @@ enum {
 static_assert(TEX_PARAM_MASK == 0xc58003f, "the texture flags the binders read");
 
 // Render and texture flags travel in one word: no bit may mean both.
-static_assert((RF_ALL_FLAGS & TEX_ALL_FLAGS) == 0, "a render flag and a texture flag share a bit");
+static_assert(varnFlagsDisjoint({RF_ALL_FLAGS, TEX_ALL_FLAGS}), "a render flag and a texture flag share a bit");
 
 // Filtering, wrapping and coordinate generation for the texture bound on the
 // active unit (first matching generation flag wins).

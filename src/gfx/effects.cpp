@@ -123,24 +123,26 @@ static void draw_layer(float ds, float dt, float zoom, float sx, float sy,
     varnFullscreenQuad(0, 1, 1, 0);
 }
 
-void varnDrawPicture(const Texture *tex, float ds, float dt, float zoom, float sx, float sy,
-                     float angle_deg, float level, int flags) {
+// The state and modelview of a picture layer: the quad stretched to 4/3 of
+// the viewport's height. Ends with varnPopState.
+static void begin_picture_layer(const Texture *tex, int flags) {
     varnPushState();
     varnSetRenderFlags(flags);
     varnBindTexture(tex, flags);
     varnBegin2D(flags);
     glScalef(1, layer_stretch, 1);
+}
+
+void varnDrawPicture(const Texture *tex, float ds, float dt, float zoom, float sx, float sy,
+                     float angle_deg, float level, int flags) {
+    begin_picture_layer(tex, flags);
     draw_layer(ds, dt, zoom, sx, sy, angle_deg, level, flags);
     varnPopState();
 }
 
 void varnDrawPictureAt(const Texture *tex, float x, float y, float zoom, float sx, float sy,
                        float angle_deg, float level, int flags) {
-    varnPushState();
-    varnSetRenderFlags(flags);
-    varnBindTexture(tex, flags);
-    varnBegin2D(flags);
-    glScalef(1, layer_stretch, 1);
+    begin_picture_layer(tex, flags);
     glTranslatef(x, y, 0);
     draw_layer(0, 0, zoom, sx, sy, angle_deg, level, flags);
     varnPopState();

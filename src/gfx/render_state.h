@@ -20,6 +20,7 @@
 // projection.cpp the viewports, projections and the camera.
 #pragma once
 
+#include "core/flags.h"
 #include "core/vecmath.h"
 
 enum {
@@ -38,15 +39,11 @@ enum {
 };
 
 // Every render flag.
-enum {
-    RF_ALL_FLAGS = RF_NO_CULL | RF_CULL_FRONT | RF_NO_DEPTH | RF_NO_DEPTH_WRITE | RF_ADD | RF_INV_MULTIPLY |
-                   RF_MULTIPLY | RF_ALPHA | RF_RT_VIEWPORT | RF_FLAT | RF_SCREEN | RF_STENCIL_INVERT
-};
-// No two render flags share a bit (the sum of disjoint bits is their OR).
-static_assert(RF_NO_CULL + RF_CULL_FRONT + RF_NO_DEPTH + RF_NO_DEPTH_WRITE + RF_ADD + RF_INV_MULTIPLY +
-                      RF_MULTIPLY + RF_ALPHA + RF_RT_VIEWPORT + RF_FLAT + RF_SCREEN + RF_STENCIL_INVERT ==
-                  RF_ALL_FLAGS,
-              "two render flags share a bit");
+constexpr int render_flag_bits[] = {RF_NO_CULL,     RF_CULL_FRONT,   RF_NO_DEPTH, RF_NO_DEPTH_WRITE,
+                                    RF_ADD,         RF_INV_MULTIPLY, RF_MULTIPLY, RF_ALPHA,
+                                    RF_RT_VIEWPORT, RF_FLAT,         RF_SCREEN,   RF_STENCIL_INVERT};
+enum { RF_ALL_FLAGS = varnFlagUnion(render_flag_bits) };
+static_assert(varnFlagsDisjoint(render_flag_bits), "two render flags share a bit");
 
 // The bits varnSetRenderFlags looks at: all but RF_RT_VIEWPORT, which only the
 // projections read.

@@ -27,6 +27,8 @@
 //   ends the program through varnFatal.
 #pragma once
 
+#include "core/flags.h"
+
 struct Texture {
     unsigned int id;   // GL texture name
     float scale_s, scale_t, scale_r;  // texture-matrix scale
@@ -51,15 +53,11 @@ enum {
 };
 
 // Every texture flag.
-enum {
-    TEX_ALL_FLAGS = TEX_NEAREST | TEX_CLAMP | TEX_SPHERE_MAP | TEX_EYE_LINEAR | TEX_GEN_YZ | TEX_NO_MIPMAP |
-                    TEX_GEN_XZ | TEX_GEN_XY | TEX_GEN_DIAG | TEX_TRILINEAR | TEX_REFLECT | TEX_INVERT
-};
-// No two texture flags share a bit (the sum of disjoint bits is their OR).
-static_assert(TEX_NEAREST + TEX_CLAMP + TEX_SPHERE_MAP + TEX_EYE_LINEAR + TEX_GEN_YZ + TEX_NO_MIPMAP +
-                      TEX_GEN_XZ + TEX_GEN_XY + TEX_GEN_DIAG + TEX_TRILINEAR + TEX_REFLECT + TEX_INVERT ==
-                  TEX_ALL_FLAGS,
-              "two texture flags share a bit");
+constexpr int texture_flag_bits[] = {TEX_NEAREST,  TEX_CLAMP,     TEX_SPHERE_MAP, TEX_EYE_LINEAR,
+                                     TEX_GEN_YZ,   TEX_NO_MIPMAP, TEX_GEN_XZ,     TEX_GEN_XY,
+                                     TEX_GEN_DIAG, TEX_TRILINEAR, TEX_REFLECT,    TEX_INVERT};
+enum { TEX_ALL_FLAGS = varnFlagUnion(texture_flag_bits) };
+static_assert(varnFlagsDisjoint(texture_flag_bits), "two texture flags share a bit");
 
 // The only bits a creator keeps in Texture::flags.
 enum { TEX_CREATION_MASK = TEX_NO_MIPMAP | TEX_REFLECT | TEX_INVERT };

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/fatal.h"
 #include "platform/display.h"
@@ -146,6 +147,11 @@ static int driver_reaches_display(const char *name, const char *variable) {
     if (SDL_VideoInit(name) != 0) return 0;
     SDL_VideoQuit();
     return 1;
+}
+
+int varnHeadlessVideoDriver() {
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
 }
 
 int varnDisplayFound() {

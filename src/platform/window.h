@@ -16,6 +16,11 @@
 union SDL_Event;
 struct SDL_Window;
 
+// The window title and every message-box caption.
+#define SHOW_TITLE "\"Quarrymoth\" - Tarnfest 2005 Invitation by Ozl & Prunkel."
+// The same without the final full stop: the multisample window's title.
+#define SHOW_TITLE_SHORT "\"Quarrymoth\" - Tarnfest 2005 Invitation by Ozl & Prunkel"
+
 // The window procedure: receives every event polled by the main loop.
 typedef void (*VarnWindowProc)(const SDL_Event *event);
 
@@ -39,6 +44,9 @@ void varnCloseWindow();
 // back to its offscreen driver and play the show where nobody sees it. Call
 // before any window opens; nothing is left initialised.
 int varnDisplayFound();
+// 1 when SDL_VIDEODRIVER asks for the offscreen or the dummy driver: a window
+// nobody sees, so nothing may wait for an answer on screen.
+int varnHeadlessVideoDriver();
 
 // The window in use (the multisample one once it exists), or null.
 SDL_Window *varnCurrentWindow();
