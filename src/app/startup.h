@@ -6,9 +6,10 @@
 // --no-dialog; its Exit ends the process with 0), the window and GL context
 // ("Init failed!" when they cannot be made), the render-texture sizes, the
 // capability checks (which may re-create the window with multisampling) and
-// the framebuffer check. show_init then loads, shows one black frame, waits
-// two seconds, sets loading_done and starts the soundtrack. Fatal conditions
-// end the process through varnFatal. Main thread only.
+// the framebuffer check. show_init then loads (printing "precalc in <s>s" on
+// stderr), shows one black frame, waits two seconds, sets loading_done and
+// starts the soundtrack, handing it show_music_end for its end. Fatal
+// conditions end the process through varnFatal. Main thread only.
 #pragma once
 
 struct Options;
