@@ -16,6 +16,7 @@
 #include "gfx/render_state.h"
 #include "platform/capabilities.h"
 #include "platform/window.h"
+#include "show/assets.h"
 #include "show/timeline.h"
 #include "sound/music_player.h"
 
@@ -45,6 +46,7 @@ void varnInit(const Options *options) {
 void show_init(const Options *options) {
     varnInit(options);
     TimerNode *precalc = varnTimerStart("precalc");
+    load_assets();
     varnTimerStop(precalc);
     // The loading frame: one black frame, then two seconds before the music.
     varnResetState(colour_black);

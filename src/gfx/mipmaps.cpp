@@ -1,10 +1,25 @@
-// The engine's mipmap builder (gamma-2, 16-tap windowed sinc) and 2x2 halving.
+// The engine's mipmap builder (gamma-2, 16-tap windowed sinc), 2x2 halving,
+// and the gamma-2 decode tables the picture filters share.
 #include <cmath>
 #include <cstring>
 
 #include "platform/gl_api.h"
 #include "core/arena.h"
+#include "gfx/gamma2.h"
 #include "gfx/texture.h"
+
+const Gamma2Tables &varnGamma2Tables() {
+    static const Gamma2Tables tables = [] {
+        Gamma2Tables t;
+        for (int b = 0; b < 256; b++) {
+            const float v = b / 255.0f;
+            t.colour[b] = v * v;
+            t.alpha[b] = v;
+        }
+        return t;
+    }();
+    return tables;
+}
 
 // 16 taps centred between two samples (x = j - 7.5): a sinc whose first zero
 // lies 2.2 samples out, i.e. a low-pass a little below the halved image's
@@ -24,86 +39,106 @@ static void mipmap_taps(float k[16]) {
     for (int j = 0; j < 16; j++) k[j] /= sum;
 }
 
-// Linear light (gamma 2) back to a byte. Negative values, which the sinc's
-// side lobes can leave next to dark edges, count as 0.
-static unsigned char encode_colour(float v) {
-    if (!(v > 0)) return 0;
-    const float b = floorf(sqrtf(v) * 255.9f);
-    return b > 255 ? 255 : static_cast<unsigned char>(b);
+// One channel of one level. Every filtered sample is the sum of its taps in
+// tap order starting from 0, as the plain scatter of taps (r[y + j] += k[j]
+// q[y], j = 0..15) accumulates it; samples outside the picture count as 0
+// (adding a zero product leaves a sum as it is). The loops run along rows so
+// that the compiler vectorises them.
+//   q:       the decoded channel, w x h, followed by room for w x nh floats
+//   scratch: w + 16 + w/2 floats
+static void filter_channel(const float k[16], float *q, float *scratch, unsigned char *rgba, int c,
+                           int w, int h, int nw, int nh) {
+    // Vertical pass: new row y' is the filter centred between rows 2y' and
+    // 2y' + 1 (tap j reads row 2y' + 8 - j), into the band after q.
+    const float *filtered = q;
+    if (h > 1) {
+        float *band = q + static_cast<size_t>(w) * h;
+        for (int y = 0; y < nh; y++) {
+            float *__restrict out = band + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; x++) out[x] = 0;
+            for (int j = 0; j < 16; j++) {
+                const int src_y = 2 * y + 8 - j;
+                if (src_y < 0 || src_y >= h) continue;
+                const float kj = k[j];
+                const float *__restrict src = q + static_cast<size_t>(src_y) * w;
+                for (int x = 0; x < w; x++) out[x] += kj * src[x];
+            }
+        }
+        filtered = band;
+    }
+
+    // Horizontal pass along each row: new column x' is the filter centred
+    // between columns 2x' and 2x' + 1. With p the row padded by eight zeros
+    // at each end (p[i + 8] = row[i]), tap t reads p[2x' + 16 - t]; p is
+    // split into its even and odd entries so that each tap runs along
+    // consecutive floats: t = 2m reads even[x' + 8 - m], t = 2m + 1 reads
+    // odd[x' + 7 - m].
+    const int half = w / 2 + 8;
+    float *__restrict even = scratch;
+    float *__restrict odd = scratch + half;
+    float *__restrict out = scratch + 2 * half;
+    for (int y = 0; y < nh; y++) {
+        const float *src = filtered + static_cast<size_t>(y) * w;
+        unsigned char *dst = rgba + static_cast<size_t>(y) * nw * 4 + c;
+        if (w == 1) {
+            dst[0] = varnGamma2Encode(src[0], c);
+            continue;
+        }
+        for (int i = 0; i < 4; i++) even[i] = odd[i] = 0;
+        for (int i = 0; i < w / 2; i++) {
+            even[i + 4] = src[2 * i];
+            odd[i + 4] = src[2 * i + 1];
+        }
+        for (int i = w / 2 + 4; i < half; i++) even[i] = odd[i] = 0;
+        for (int x = 0; x < nw; x++) out[x] = 0;
+        for (int t = 0; t < 16; t++) {
+            const float kt = k[t];
+            const float *__restrict s = t & 1 ? odd + 7 - t / 2 : even + 8 - t / 2;
+            for (int x = 0; x < nw; x++) out[x] += s[x] * kt;
+        }
+        for (int x = 0; x < nw; x++) dst[static_cast<size_t>(x) * 4] = varnGamma2Encode(out[x], c);
+    }
 }
 
-static unsigned char encode_alpha(float v) {
-    if (!(v > 0)) return 0;
-    const float b = floorf(v * 255.9f);
-    return b > 255 ? 255 : static_cast<unsigned char>(b);
+size_t varnMipmapScratchFloats(int w, int h) {
+    return static_cast<size_t>(w) * h + static_cast<size_t>(w + 16) * (h + 16);
+}
+
+void varnMipmapChain(int w, int h, unsigned char *rgba, float *scratch, VarnMipmapLevelFn level_done,
+                     void *ctx) {
+    float k[16];
+    mipmap_taps(k);
+    const Gamma2Tables &tables = varnGamma2Tables();
+    for (int level = 1; w > 1 || h > 1; level++) {
+        const int nw = w > 1 ? w / 2 : w;
+        const int nh = h > 1 ? h / 2 : h;
+        // q and the vertical band: w x h + w x nh floats; then the row scratch.
+        float *q = scratch;
+        float *row = scratch + static_cast<size_t>(w) * h + static_cast<size_t>(w) * nh;
+        for (int c = 0; c < 4; c++) {
+            const float *table = c < 3 ? tables.colour : tables.alpha;
+            const size_t count = static_cast<size_t>(w) * h;
+            for (size_t i = 0; i < count; i++) q[i] = table[rgba[i * 4 + c]];
+            // Only bytes of channel c are written, packed at the new width,
+            // so the other channels' old layout stays intact.
+            filter_channel(k, q, row, rgba, c, w, h, nw, nh);
+        }
+        w = nw;
+        h = nh;
+        level_done(ctx, level, w, h, rgba);
+    }
+}
+
+static void upload_level(void *, int level, int w, int h, const unsigned char *rgba) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
 void varnUploadMipmaps(int w, int h, unsigned char *rgba) {
     void *mark = tempmalloc(0);
-    float k[16];
-    mipmap_taps(k);
-    float *q = static_cast<float *>(tempmalloc(static_cast<unsigned>(w) * h * sizeof(float)));
-    float *r = static_cast<float *>(
-        tempmalloc(static_cast<unsigned>(w + 16) * (h + 16) * sizeof(float)));
-
+    float *scratch = static_cast<float *>(tempmalloc(static_cast<unsigned>(varnMipmapScratchFloats(w, h) * sizeof(float))));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-
-    for (int level = 1; w > 1 || h > 1; level++) {
-        const int nw = w > 1 ? w / 2 : w;
-        const int nh = h > 1 ? h / 2 : h;
-        for (int c = 0; c < 4; c++) {
-            // Decode: colour into linear light, alpha as it is.
-            for (int i = 0; i < w * h; i++) {
-                const float v = rgba[i * 4 + c] / 255.0f;
-                q[i] = c < 3 ? v * v : v;
-            }
-
-            // Vertical pass: r row y + j gathers k[j] * q row y; the filtered
-            // row between source rows 2y' and 2y' + 1 is r row 2y' + 8.
-            if (h > 1) {
-                memset(r, 0, static_cast<size_t>(h + 16) * w * sizeof(float));
-                for (int j = 0; j < 16; j++)
-                    for (int y = 0; y < h; y++) {
-                        const float *src = q + static_cast<size_t>(y) * w;
-                        float *dst = r + static_cast<size_t>(y + j) * w;
-                        for (int x = 0; x < w; x++) dst[x] += k[j] * src[x];
-                    }
-                for (int y = 0; y < nh; y++)
-                    memcpy(q + static_cast<size_t>(y) * w, r + static_cast<size_t>(2 * y + 8) * w,
-                           w * sizeof(float));
-            }
-
-            // Horizontal pass, the same along each row (r rows are w + 16 long).
-            const float *out = q;
-            int stride = w, offset = 0, step = 1;
-            if (w > 1) {
-                memset(r, 0, static_cast<size_t>(nh) * (w + 16) * sizeof(float));
-                for (int y = 0; y < nh; y++) {
-                    const float *src = q + static_cast<size_t>(y) * w;
-                    float *dst = r + static_cast<size_t>(y) * (w + 16);
-                    for (int t = 0; t < 16; t++)
-                        for (int x = 0; x < w; x++) dst[x + t] += src[x] * k[t];
-                }
-                out = r;
-                stride = w + 16;
-                offset = 8;
-                step = 2;
-            }
-
-            // Encode channel c packed at the new width. Only bytes of channel
-            // c are written, so the other channels' old layout stays intact.
-            for (int y = 0; y < nh; y++)
-                for (int x = 0; x < nw; x++) {
-                    const float v = out[static_cast<size_t>(y) * stride + step * x + offset];
-                    rgba[(static_cast<size_t>(y) * nw + x) * 4 + c] =
-                        c < 3 ? encode_colour(v) : encode_alpha(v);
-                }
-        }
-        w = nw;
-        h = nh;
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    }
+    varnMipmapChain(w, h, rgba, scratch, upload_level, nullptr);
     tmpfree(mark);
 }
 

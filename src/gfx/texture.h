@@ -27,6 +27,8 @@
 //   ends the program through varnFatal.
 #pragma once
 
+#include <cstddef>
+
 #include "core/flags.h"
 
 struct Texture {
@@ -75,12 +77,24 @@ extern const float blur_atlas_rects[10][8];
 // rows top to bottom. Grayscale files come out as RGB too. Fatal on a missing
 // or undecodable file. The caller frees the buffer.
 unsigned char *varnLoadJpeg(const char *path, int *width, int *height);
+// The same without ending the program, for any thread: null on failure with
+// the message varnLoadJpeg would end with ("<path> not found" when there is
+// no file, or a directory, at the path) in `error`.
+unsigned char *varnDecodeJpeg(const char *path, int *width, int *height, char *error, size_t error_size);
 
 // A colour picture and its alpha as a malloc'ed w*h*4 RGBA buffer: alpha from
 // alpha_path's red bytes, else fn(r, g, b), else 0. The alpha picture is read
 // first; one of another size than the colour picture is fatal.
 unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaFn fn, int *width,
                             int *height);
+// The same without ending the program, for any thread: null on failure with
+// the message in `error`.
+unsigned char *varnDecodeRgba(const char *path, const char *alpha_path, VarnAlphaFn fn, int *width,
+                              int *height, char *error, size_t error_size);
+// A w x h RGBA picture in a new W x H buffer (the next powers of two; 1 for a
+// side of 1), padded with opaque white, every byte inverted with TEX_INVERT
+// in `kept`. Both buffers are malloc'ed; the picture is freed.
+unsigned char *varnPadPicture(unsigned char *rgba, int w, int h, int kept, int *padded_w, int *padded_h);
 
 // Where a created texture's mip levels come from (it has none with TEX_NO_MIPMAP).
 enum TextureMipmaps {
@@ -121,12 +135,35 @@ Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlp
 // come from the temporary arena: w*h + (w+16)*(h+16) floats.
 void varnUploadMipmaps(int w, int h, unsigned char *rgba);
 
+// The same gamma-2 chain without GL, for any thread: levels 1, 2, ... are
+// built one after the other in place in rgba, each handed to level_done
+// (level, its size, its pixels) before the next overwrites it. `scratch`
+// holds varnMipmapScratchFloats(w, h) floats.
+typedef void (*VarnMipmapLevelFn)(void *ctx, int level, int w, int h, const unsigned char *rgba);
+void varnMipmapChain(int w, int h, unsigned char *rgba, float *scratch, VarnMipmapLevelFn level_done,
+                     void *ctx);
+size_t varnMipmapScratchFloats(int w, int h);
+
 // 2x2 box downsampling in place: the 2w x 2h picture in rgba becomes w x h
 // (packed at width w); bytes w*h*4 .. w*h*16 are cleared.
 void varnHalveImage(unsigned char *rgba, int w, int h);
 
 // Pentagonal bokeh blur of a w x h RGBA picture, radius amount*w pixels.
+// Scratch from the temporary arena.
 void varnBokehBlur(const unsigned char *src, unsigned char *dst, float amount, int w, int h);
+// The same with the caller's scratch of varnBokehScratchFloats(amount, w, h)
+// floats, for any thread.
+void varnBokehBlurScratch(const unsigned char *src, unsigned char *dst, float amount, int w, int h,
+                          float *scratch);
+size_t varnBokehScratchFloats(float amount, int w, int h);
+
+// The depth-of-field atlas pixels (2w x 2h, malloc'ed) of a w x h RGBA
+// picture, without GL, for any thread. The picture is used as the working
+// copy (halved in place).
+unsigned char *varnBokehAtlasPixels(unsigned char *picture, int w, int h);
+// 1 when a w x h picture can make an atlas (square, power-of-two side of at
+// least 4); else 0 with the message naming `path` in `error`.
+int varnCheckAtlasPicture(const char *path, int w, int h, char *error, size_t error_size);
 
 // Random grey texture (one varnRandom() per pixel in row order), alpha 12.
 Texture *varnGrainTexture(int w, int h, int flags);

@@ -1,4 +1,5 @@
 // Texture creation from JPEG pictures: alpha sources, padding, inversion, upload.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,15 +9,24 @@
 #include "gfx/loading_screen.h"
 #include "gfx/texture.h"
 
-unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaFn fn, int *width,
-                            int *height) {
+unsigned char *varnDecodeRgba(const char *path, const char *alpha_path, VarnAlphaFn fn, int *width,
+                              int *height, char *error, size_t error_size) {
     unsigned char *alpha = nullptr;
     int aw = 0, ah = 0;
-    if (alpha_path) alpha = varnLoadJpeg(alpha_path, &aw, &ah);
+    if (alpha_path && !(alpha = varnDecodeJpeg(alpha_path, &aw, &ah, error, error_size))) return nullptr;
     int w, h;
-    unsigned char *rgb = varnLoadJpeg(path, &w, &h);
-    if (alpha && (aw != w || ah != h))
-        varnFatalf("alpha picture %s is %dx%d but its picture %s is %dx%d", alpha_path, aw, ah, path, w, h);
+    unsigned char *rgb = varnDecodeJpeg(path, &w, &h, error, error_size);
+    if (!rgb) {
+        free(alpha);
+        return nullptr;
+    }
+    if (alpha && (aw != w || ah != h)) {
+        snprintf(error, error_size, "alpha picture %s is %dx%d but its picture %s is %dx%d", alpha_path, aw,
+                 ah, path, w, h);
+        free(alpha);
+        free(rgb);
+        return nullptr;
+    }
 
     const size_t count = static_cast<size_t>(w) * h;
     unsigned char *rgba = static_cast<unsigned char *>(malloc(count * 4));
@@ -32,6 +42,14 @@ unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaF
     free(alpha);
     *width = w;
     *height = h;
+    return rgba;
+}
+
+unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaFn fn, int *width,
+                            int *height) {
+    char error[2048];
+    unsigned char *rgba = varnDecodeRgba(path, alpha_path, fn, width, height, error, sizeof error);
+    if (!rgba) varnFatal(error);
     return rgba;
 }
 
@@ -79,12 +97,7 @@ Texture *varnFinishTexture(Texture *tex, unsigned char *rgba, TextureMipmaps mip
 // one-pixel side, which would leave no room for the picture at all.
 static int padded_side(int n) { return n <= 1 ? 1 : varnNextPow2(n); }
 
-Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlphaFn fn, float sx,
-                             float sy, float sz, int flags) {
-    const int kept = flags & TEX_CREATION_MASK;
-    int w, h;
-    unsigned char *rgba = varnLoadRgba(path, alpha_path, fn, &w, &h);
-
+unsigned char *varnPadPicture(unsigned char *rgba, int w, int h, int kept, int *padded_w, int *padded_h) {
     const int W = padded_side(w), H = padded_side(h);
     const size_t row = static_cast<size_t>(W) * 4;
     unsigned char *padded = static_cast<unsigned char *>(malloc(row * H));
@@ -99,6 +112,17 @@ Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlpha
         }
     }
     free(rgba);
+    *padded_w = W;
+    *padded_h = H;
+    return padded;
+}
+
+Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlphaFn fn, float sx,
+                             float sy, float sz, int flags) {
+    const int kept = flags & TEX_CREATION_MASK;
+    int w, h, W, H;
+    unsigned char *rgba = varnLoadRgba(path, alpha_path, fn, &w, &h);
+    unsigned char *padded = varnPadPicture(rgba, w, h, kept, &W, &H);
 
     Texture *tex = varnNewTexture(W, H, static_cast<float>(w) / W * sx, static_cast<float>(h) / H * sy, sz, kept);
     return varnFinishTexture(tex, padded, MIPMAPS_GLU);

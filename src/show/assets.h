@@ -53,10 +53,43 @@ extern Mesh *mesh_cube;  // half-size 1
 extern Mesh *mesh_tube;  // 24 segments, 8 rings
 
 // --- the grown point cloud ---------------------------------------------------
-enum { CLOUD_CAPACITY = 16384 };
+// Growth starts from random_seed = CLOUD_SEED with CLOUD_SEED_SKIP bytes drawn
+// and discarded, so the cloud is the same on every run.
+enum { CLOUD_CAPACITY = 16384, CLOUD_SEED = 1776291, CLOUD_SEED_SKIP = 2048 };
 extern float (*cloud_points)[3];  // CLOUD_CAPACITY points, cloud_count used
 extern int cloud_count;
 extern float *cloud_light;        // light factor of each cloud point
 
-// Loads everything above, drawing a loading-screen frame per step.
+// --- the picture table ---------------------------------------------------------
+enum PictureKind {
+    PICTURE_PLAIN,  // varnTextureFromJpeg with the row's scale
+    PICTURE_ATLAS,  // varnTextureBokehAtlas (no scale)
+};
+
+// One picture of the loader: its file(s), how it is made and where it goes.
+struct AssetPicture {
+    const char *path;
+    const char *alpha_path;  // the alpha picture, or null
+    PictureKind kind;
+    float sx, sy, sz;        // texture-matrix scale (plain pictures)
+    int flags;
+    Texture **global;
+    Texture **alias;         // a second reference (tex_alien[i]), or null
+};
+
+// The loading-screen picture, made first, and the 123 pictures after the
+// models, in loading order.
+enum { ASSET_PICTURE_COUNT = 123 };
+extern const AssetPicture asset_loaderscreen;
+extern const AssetPicture asset_pictures[ASSET_PICTURE_COUNT];
+
+// One row's texture made by the plain creation routine (varnTextureFromJpeg
+// or varnTextureBokehAtlas), not stored anywhere. The loader itself decodes
+// and builds mipmaps on a worker thread and makes the same textures.
+Texture *asset_create_picture(const AssetPicture *row);
+
+// Loads everything above, in a fixed order, drawing a loading-screen frame
+// per texture, per mesh and after the long computations. Ends the program
+// with "<path> not found" (or the reader's message) on a bad data file,
+// before any later step runs. Needs the GL context; call it once.
 void load_assets();
