@@ -20,6 +20,8 @@
 #include "gfx/render_state.h"
 #include "platform/gl_api.h"
 #include "show/scenes/beat_words.h"
+#include "show/scenes/card_zoom.h"
+#include "show/scenes/chrome_model.h"
 #include "show/scenes/cube_lettering.h"
 #include "show/scenes/party_name.h"
 #include "show/scenes/pulse_cloud.h"
@@ -77,6 +79,20 @@ const SceneRow scene_rows[] = {
          varnResetState(colour_black);
          scene_logo(t, 1);
      }},
+    {"chrome model (enter)", 16.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (swoop, halos)", 19.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (finale)", 29.5f, [](float t) { scene_chrome_model(t, 1); }},
+    {"chrome model (cruise, word)", 30.5f, [](float t) { scene_chrome_model(t, 1); }},
+    // The straightforward drawing: one draw_model_satellite per satellite, both
+    // texture units on for every part.
+    {"chrome model (cruise, word), straightforward", 30.5f, [](float t) {
+         chrome_fast_path = 0;
+         scene_chrome_model(t, 1);
+         chrome_fast_path = 1;
+     }},
+    {"card zoom (cards)", 0, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
+    {"card zoom (record)", 2, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
+    {"card zoom (record overlay)", 2, [](float t) { scene_card_zoom(t, 1.5f, 0.5f, 0); }},
 };
 
 // Processor time of all the process's threads (the rasteriser's too): the

@@ -14,6 +14,7 @@
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
 #include "gfx/texture.h"
+#include "platform/gl_api.h"
 #include "show/assets_cloud.h"
 
 Texture *tex_cred_rowan, *tex_cred_alder, *tex_cred_birch, *tex_cred_hazel;
@@ -242,4 +243,9 @@ void load_assets() {
     cloud_light = ps_occlusion(&cloud_points[0][0], cloud_count, &cloud_points[0][0], cloud_count, light,
                                0.45f, 0.97f);
     varnLoadingStep();
+
+    // Loading ends when its frames are drawn: a driver that queues frames
+    // (an offscreen surface's swap does not flush) would otherwise still
+    // owe them when the show starts.
+    glFinish();
 }

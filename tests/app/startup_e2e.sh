@@ -31,7 +31,14 @@ expect_clean_quit() {
     local what=$1 signal=$2; shift 2
     "$@" >/dev/null 2>"$err" &
     local pid=$!
-    sleep 6  # one second after the context, two after loading
+    # Until loading has ended ("precalc in" on stderr; the load's length
+    # depends on the machine), then past the two-second pause into the show.
+    local waited=0
+    while [ "$waited" -lt 240 ] && ! grep -q "^precalc in" "$err" && kill -0 "$pid" 2>/dev/null; do
+        sleep 0.5
+        waited=$((waited + 1))
+    done
+    sleep 3
     if ! kill -0 "$pid" 2>/dev/null; then fail "$what: ended before the signal"; wait "$pid"; return; fi
     kill "-$signal" "$pid"
     local start=$(date +%s%N)
