@@ -33,7 +33,7 @@ float *varnSphereTexCoords(const float *normals, int count) {
     float *out = static_cast<float *>(malloc(sizeof(float) * 3 * (count > 0 ? count : 1)));
     for (int i = 0; i < count; i++) {
         const float *n = normals + i * 3;
-        out[i * 3 + 0] = static_cast<float>(atan2(n[0], n[2]) / (2 * PI) + 0.5);
+        out[i * 3 + 0] = static_cast<float>(atan2(n[0], n[2]) / (2 * VARN_PI) + 0.5);
         out[i * 3 + 1] = n[1] * 0.5f + 0.5f;
         out[i * 3 + 2] = 0;
     }

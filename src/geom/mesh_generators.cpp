@@ -90,7 +90,7 @@ MeshArrays varnTubeArrays(int segments, int rings) {
     for (int i = 0; i <= rings; i++)
         for (int j = 0; j <= segments; j++) {
             int v = j + (segments + 1) * i;
-            double theta = j * 2 * PI / segments;
+            double theta = j * 2 * VARN_PI / segments;
             set3f(a.vertices + v * 3, static_cast<float>(sin(theta)),
                   static_cast<float>(rings) / 2 - i, static_cast<float>(cos(theta)));
             set3f(a.texcoords + v * 3, static_cast<float>(j) / segments,

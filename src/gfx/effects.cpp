@@ -54,7 +54,7 @@ static void chain_pass(TextureChain *chain, int square_first, float amount, cons
             }
             if (kind == CHAIN_RING) {
                 // A ring of `amount` destination texels (two source texels each).
-                float angle = j * 2 * (float)PI / CHAIN_TAPS;
+                float angle = j * 2 * (float)VARN_PI / CHAIN_TAPS;
                 float ds = sinf(angle) * amount / destination->width;
                 float dt = cosf(angle) * amount / destination->height;
                 varnFullscreenQuad(ds, dt, ds + 1, dt + 1);
