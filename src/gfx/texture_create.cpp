@@ -124,6 +124,7 @@ Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlpha
     unsigned char *rgba = varnLoadRgba(path, alpha_path, fn, &w, &h);
     unsigned char *padded = varnPadPicture(rgba, w, h, kept, &W, &H);
 
-    Texture *tex = varnNewTexture(W, H, static_cast<float>(w) / W * sx, static_cast<float>(h) / H * sy, sz, kept);
+    Texture *tex =
+        varnNewTexture(W, H, static_cast<float>(w) / W * sx, static_cast<float>(h) / H * sy, sz, kept);
     return varnFinishTexture(tex, padded, MIPMAPS_GLU);
 }

@@ -13,7 +13,8 @@ float music_tempo = 0.0f;
 float paused_at = 0.0f;
 
 // Deliberately not pi: the sine of a whole number of milliseconds times this
-// wanders (with pi it would be nearly 0 and the sleep a constant 100 or 101 ms), so the sleep while paused varies between 1 and 201 ms per frame.
+// wanders, so the sleep while paused varies between 1 and 201 ms per frame
+// (with pi the sine would be nearly 0 and the sleep a constant 100 or 101 ms).
 static const double pause_wander = 3.141582653589793;
 
 float varnMsToPatterns(int ms, float tempo) {

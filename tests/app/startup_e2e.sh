@@ -67,7 +67,8 @@ expect_clean_quit "fsaa re-creates the window and runs on" INT "$exe" --no-dialo
 # A fatal error in the capability checks with FSAA asked for, before the
 # multisample window exists: the first (full-screen) window is closed all the
 # same, so the desktop gets its display mode back.
-expect_exit "fsaa, then no GL_ARB_multitexture" "$fatal" "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
+expect_exit "fsaa, then no GL_ARB_multitexture" "$fatal" \
+    "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
     env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture QUARRYMOTH_SHIM_COUNT_WINDOWS=1 \
     "$exe" --no-dialog --fsaa
 if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
@@ -79,7 +80,11 @@ fi
 # The normal end with FSAA: neither window is left open.
 expect_clean_quit "fsaa show quits on SIGINT with every window closed" INT \
     env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_COUNT_WINDOWS=1 "$exe" --no-dialog --windowed --fsaa
-if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then pass "no window left"; else fail "a window left open"; fi
+if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
+    pass "no window left"
+else
+    fail "a window left open"
+fi
 
 # FSAA without GL_ARB_multisample: one warning, and the show goes on.
 expect_clean_quit "fsaa without multisample runs on" INT \
