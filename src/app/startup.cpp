@@ -29,7 +29,18 @@
 #include "sound/sound_device.h"
 #include "sound/sound_stream.h"
 
+// Started where no screen can be reached (over SSH without X forwarding, say),
+// the show would play invisibly: say so on one line and end with the fatal code.
+static void require_display() {
+    if (varnDisplayFound()) return;
+    fprintf(stderr,
+            "quarrymoth: no display found; to run headless set SDL_VIDEODRIVER=offscreen, "
+            "or make a video with --video FILE\n");
+    exit(VARN_EXIT_FATAL);
+}
+
 void varnInit(const Options *options) {
+    require_display();
     if (options && !options->no_dialog) {
         if (varnRunSetupDialog(options) == DIALOG_EXIT) exit(0);
     }
