@@ -1,13 +1,88 @@
-// The show script. Until the scenes exist the show is a black letterboxed frame.
+// The show script: a frame plan drawn with the scenes and the screen effects.
 #include "show/timeline.h"
 
+#include "devtools/frame_capture.h"
+#include "gfx/effects.h"
 #include "gfx/render_state.h"
-#include "sound/show_clock.h"
+#include "gfx/render_target.h"
+#include "platform/gl_api.h"
+#include "show/assets.h"
+#include "show/frame_plan.h"
+#include "show/scenes/beat_words.h"
+#include "show/scenes/card_zoom.h"
+#include "show/scenes/chrome_model.h"
+#include "show/scenes/party_name.h"
+#include "show/scenes/pulse_cloud.h"
+#include "show/scenes/scene_helpers.h"
+#include "show/scenes/tunnel_logo.h"
 #include "sound/band_analysis.h"
+#include "sound/show_clock.h"
+
+namespace {
+
+// The frame warp and the overlay grids: 16 x 9 cells, as in the scenes.
+const int GRID_COLUMNS = 16, GRID_ROWS = 9;
+
+void draw_scene(const PlanDraw &d) {
+    switch (d.scene) {
+    case PLAN_CARD_ZOOM: scene_card_zoom(d.t, d.level, d.zoom, d.option); break;
+    case PLAN_TUNNEL_LOGO: scene_tunnel_logo(d.t, d.level); break;
+    case PLAN_PARTY_NAME: scene_party_name(d.t, d.level, d.option); break;
+    case PLAN_WORDS_LIGHTS: scene_words_lights(d.t, d.level); break;
+    case PLAN_WORDS_BALLS: scene_words_balls(d.t, d.level); break;
+    case PLAN_CHROME_MODEL: scene_chrome_model(d.t, d.level); break;
+    case PLAN_PULSE_CLOUD: scene_pulse_cloud(d.t, d.level); break;
+    case PLAN_LOGO: scene_logo(d.t, d.level); break;
+    }
+}
+
+void draw_planned(const PlanDraw &d) {
+    switch (d.call) {
+    case DRAW_SCENE: draw_scene(d); break;
+    case DRAW_PICTURE: varnDrawPicture(*d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, d.level, d.flags); break;
+    case DRAW_PICTURE_AT: varnDrawPictureAt(*d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, d.level, d.flags); break;
+    case DRAW_WARP_GRID:
+        glDisable(GL_ALPHA_TEST);
+        glColor4f(d.level, d.level, d.level, d.level);
+        varnWarpGrid(*d.tex, GRID_COLUMNS, GRID_ROWS, d.t, warp_wobble_drift, 1.0f, 1.0f, d.flags);
+        break;
+    }
+}
+
+// The captured frame back through the wobbling grid, then the glow chain over
+// the letterbox.
+void draw_frame_glow(const PlanGlow &g) {
+    varnCaptureFrame(rt_frame);
+    varnWarpGrid(rt_frame, GRID_COLUMNS, GRID_ROWS, 4 * g.warp_time, warp_wobble, 0.05f * g.warp_amp,
+                 0.1f * g.warp_amp, RF_RT_VIEWPORT);
+    if (g.zoom == 1)
+        varnZoomChain(rt_chain, 1, 1.0f, g.colour);
+    else
+        varnBlurChain(rt_chain, 1, 1.0f, g.colour);
+    varnDrawChain(rt_chain, 1.0f, 0);
+}
+
+// Step 1: the show time. The capture mode steps the stream instead, at a fixed
+// frame rate of show time, and writes each finished frame out after the grain.
+float timeline_time() { return capture_mode ? varnCaptureStep() : varnGetTime(); }
+
+}  // namespace
+
+void draw_frame_plan(const FramePlan *plan) {
+    for (int i = 0; i < plan->draw_count; i++) draw_planned(plan->draws[i]);
+    draw_frame_glow(plan->glow);
+    for (int i = 0; i < plan->finish_count; i++) draw_planned(plan->finish[i]);
+    draw_film_grain();
+}
+
+void show_timeline_at(float t) {
+    varnAnalyse();
+    FramePlan plan;
+    plan_frame(t, &plan);
+    draw_frame_plan(&plan);
+}
 
 void show_timeline() {
-    float t = varnGetTime();
-    varnAnalyse();
-    (void)t;  // the scenes take it once they exist
-    varnResetState(colour_black);
+    show_timeline_at(timeline_time());
+    if (capture_mode) varnDumpFrame();
 }

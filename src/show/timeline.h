@@ -1,4 +1,25 @@
 // The show script: the whole picture of one frame as a function of show time.
+//
+// show_timeline is called once per frame by show_frame, with the GL context
+// current and the assets loaded, before the buffer swap. It reads the show
+// clock (or, in capture mode, steps the stream to the next captured frame's
+// time and writes the finished frame out with varnDumpFrame at the end),
+// refreshes the spectrum bands and draws the frame that plan_frame
+// (show/frame_plan.h) lays out for that time: the main scene and the overlay
+// layers into the render-target region, the captured frame redrawn through a
+// wobbling 16 x 9 grid with a ring-blur or zoom glow over the letterbox, then
+// the end card, three colour layers and film grain.
+//
+// Nothing is kept from one frame to the next, so a seek shows exactly the
+// frame that playback would (the film grain draws two random numbers per
+// frame, and the scenes' star fields are built on their first call).
 #pragma once
 
+struct FramePlan;
+
 void show_timeline();
+// The frame at show time t (analysis, plan, drawing), whatever the clock says:
+// for renders that step the time themselves.
+void show_timeline_at(float t);
+// Draws a plan.
+void draw_frame_plan(const FramePlan *plan);

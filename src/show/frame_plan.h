@@ -1,0 +1,119 @@
+// The frame plan: what the show draws at one show time, decided apart from
+// the drawing.
+//
+// plan_frame turns a show time t (in patterns) into a FramePlan: the main
+// scene with its arguments, the overlay layers the beat switches on, the
+// values of the frame warp and the glow, the end card and the three colour
+// layers. It is a pure function of t (no state, no GL, no clock), so a frame
+// reached by playing and the same frame reached by a seek are planned alike,
+// and the script can be checked as tables. The timeline (show/timeline.h)
+// draws a plan.
+//
+// The script is written for t from 0 to 39.5: intro cards, tunnel, chrome
+// hall and beat words, pulse cloud, ... and the party-name finale with the
+// end card. Later times keep the finale. Times before 0 are planned as 0.
+//
+// Textures are named by the address of their asset global (&tex_photo[34]),
+// so a plan can be made and compared before any texture exists.
+#pragma once
+
+struct Texture;
+
+// The routine a planned draw calls.
+enum PlanCall {
+    DRAW_SCENE,       // a scene routine (PlanScene) with t, level and, where it has them, zoom and option
+    DRAW_PICTURE,     // varnDrawPicture: (x, y) is the texture-space offset (ds, dt)
+    DRAW_PICTURE_AT,  // varnDrawPictureAt: (x, y) moves the quad
+    DRAW_WARP_GRID    // varnWarpGrid of tex through the 16 x 9 drifting wobble grid (amplitude and
+                      // extra 1) at time t, with alpha testing off and the colour (level, level, level, level)
+};
+
+// The scene routines the script calls.
+enum PlanScene {
+    PLAN_CARD_ZOOM,     // scene_card_zoom(t, level, zoom, option = with_background)
+    PLAN_TUNNEL_LOGO,   // scene_tunnel_logo(t, level)
+    PLAN_PARTY_NAME,    // scene_party_name(t, level, option = full)
+    PLAN_WORDS_LIGHTS,  // scene_words_lights(t, level)
+    PLAN_WORDS_BALLS,   // scene_words_balls(t, level)
+    PLAN_CHROME_MODEL,  // scene_chrome_model(t, level)
+    PLAN_PULSE_CLOUD,   // scene_pulse_cloud(t, level)
+    PLAN_LOGO           // scene_logo(t, level): the logo over the picture
+};
+
+// Which part of the script a draw belongs to: the main scene, the fourteen
+// overlay layers in their drawing order, the end card and the colour layers.
+enum PlanLayer {
+    LAYER_MAIN_SCENE,
+    LAYER_WARPED_TEXTURES,
+    LAYER_PHOTO_STROBE,
+    LAYER_PLATFORM_STROBE,
+    LAYER_PLATFORMS_IN_TURN,
+    LAYER_SPIRAL_FLASH,
+    LAYER_ZOOM_TRAIL,
+    LAYER_PHOTO_FLASHES,
+    LAYER_SIDE_PICTURES,
+    LAYER_BALL_MASK,
+    LAYER_PHOTO_PAIR,
+    LAYER_BALL_WOBBLE,
+    LAYER_CARD_ZOOM_OVERLAY,
+    LAYER_LONG_FLASH,
+    LAYER_LOGO_HITS,
+    LAYER_END_CARD,
+    LAYER_COLOUR_LAYERS
+};
+
+// One call of the frame. Fields a call does not use are 0.
+struct PlanDraw {
+    int layer;            // PlanLayer
+    int call;             // PlanCall
+    int scene;            // PlanScene, for DRAW_SCENE
+    Texture *const *tex;  // the asset global's slot, for pictures and grids
+    float t;              // scene time, or the grid's time
+    float x, y;           // picture offset or position
+    float zoom;           // picture zoom; the card-zoom scene's record size
+    float sx, sy, angle;  // picture scale and rotation (degrees)
+    float level;          // brightness (a grid's colour)
+    int option;           // scene_card_zoom's with_background, scene_party_name's full
+    int flags;            // render and texture flags of pictures and grids
+};
+
+// The frame warp and the glow over the captured frame.
+struct PlanGlow {
+    float level;      // glow_level after the main scene, the overlays and the fade from 38
+    int zoom;         // zoom_glow: 1 selects the radial zoom glow instead of the ring blur
+    float warp_amp;   // warp_amp_a = warp_amp_b: the frame warp's amplitude and bend
+    float warp_time;  // time of the frame warp (4 x warp_time is handed to the grid)
+    float pulse;      // glow_pulse
+    float colour[4];  // the glow's tint, its RGB already scaled by pulse x level x 0.875
+};
+
+enum {
+    PLAN_MAX_DRAWS = 32,  // main scene and overlays: 19 at most (30 if every layer were on at once)
+    PLAN_MAX_FINISH = 4   // end card and the three colour layers
+};
+
+struct FramePlan {
+    float t;
+    PlanDraw draws[PLAN_MAX_DRAWS];  // drawn in order, then captured and warped
+    int draw_count;
+    PlanGlow glow;
+    PlanDraw finish[PLAN_MAX_FINISH];  // drawn over the glow, before the film grain
+    int finish_count;
+};
+
+// Plans the frame at show time t.
+void plan_frame(float t, FramePlan *plan);
+
+// The show's sections as the main scenes lay them out, for captions and
+// per-section figures. The last one runs on past the end of the script.
+struct ShowSection {
+    float from, to;
+    const char *name;
+};
+extern const ShowSection show_sections[];
+extern const int show_section_count;
+// The section that holds t (the first for t below 0).
+const ShowSection *show_section_at(float t);
+
+// The end of the script in patterns: the end card has faded out.
+#define SHOW_SCRIPT_END 39.5f
