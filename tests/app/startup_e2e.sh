@@ -73,7 +73,7 @@ expect_clean_quit "fsaa re-creates the window and runs on" INT "$exe" --no-dialo
 # same, so the desktop gets its display mode back.
 expect_exit "fsaa, then no GL_ARB_multitexture" "$fatal" \
     "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
-    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture QUARRYMOTH_SHIM_COUNT_WINDOWS=1 \
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture QUARRYMOTH_SHIM_COUNT_WINDOWS=1 \
     "$exe" --no-dialog --fsaa
 if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
     pass "the fatal error closed the full-screen window"
@@ -83,7 +83,7 @@ fi
 
 # The normal end with FSAA: neither window is left open.
 expect_clean_quit "fsaa show quits on SIGINT with every window closed" INT \
-    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_COUNT_WINDOWS=1 "$exe" --no-dialog --windowed --fsaa
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_COUNT_WINDOWS=1 "$exe" --no-dialog --windowed --fsaa
 if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
     pass "no window left"
 else
