@@ -155,6 +155,7 @@ int main(int argc, char **argv) {
     }
     int failed = 0;
     const long grown = done.back().resident - done.front().resident;
+    printf("resident memory from pass 1 to pass %zu: %+ld KB\n", done.size(), grown / 1024);
     if (grown > rss_slack) {
         printf("soak: resident memory grew by %.2f MB from the first pass to the last\n", grown / 1048576.0);
         failed = 1;
