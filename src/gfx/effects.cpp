@@ -87,16 +87,129 @@ void varnZoomChain(TextureChain *chain, int square_first, float strength, const 
     chain_pass(chain, square_first, strength, tint, CHAIN_ZOOM);
 }
 
+int effects_fast_path = 1;
+
+int varnChainCompositePasses(int count, int units) {
+    if (units < 1) units = 1;
+    return (count + units - 1) / units;
+}
+
+// Texture units the fixed-function combiner offers (at least the two the show
+// requires), asked once.
+static int combiner_units() {
+    static int units = 0;
+    if (!units) {
+        GLint n = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &n);
+        units = n < 2 ? 2 : n > CHAIN_COMPOSITE_UNITS_MAX ? CHAIN_COMPOSITE_UNITS_MAX : n;
+    }
+    return units;
+}
+
+// Levels first .. first + n - 1 on units 0 .. n - 1: unit 0 modulated by the
+// primary colour as a plain bind does, every further unit added to the result
+// of the one before (the combiner clamps each sum, as the additive blend of
+// separate passes does).
+static void bind_chain_group(const TextureChain *chain, int first, int n) {
+    for (int u = 0; u < n; u++) {
+        const Texture *level = &chain->levels[first + u];
+        glActiveTextureARB(GL_TEXTURE0_ARB + u);
+        glDisable(GL_TEXTURE_1D);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, level->id);
+        varnSetTexParams(TEX_CLAMP | level->flags);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, colour_white);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour_white);
+        if (u == 0) {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        } else {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_ADD);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_TEXTURE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_ADD);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_TEXTURE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
+        }
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glScalef(level->scale_s, level->scale_t, level->scale_r);
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// The full-screen quad with texture coordinates 0..1 on units 0 .. n - 1.
+static void chain_group_quad(int n) {
+    static const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    float z = clip_near + 0.001f;
+    glBegin(GL_QUADS);
+    for (const float *c : corner) {
+        float s = c[0] > 0 ? 1.0f : 0.0f, t = c[1] > 0 ? 1.0f : 0.0f;
+        for (int u = 0; u < n; u++) glMultiTexCoord2fARB(GL_TEXTURE0_ARB + u, s, t);
+        glVertex3f(c[0], c[1], z);
+    }
+    glEnd();
+}
+
+// The composite with as many levels per pass as there are texture units: the
+// first pass replaces the cleared frame (adding onto black is replacing), the
+// rest are added. The texture matrices of units 1 and up are saved and put back.
+static void draw_chain_grouped(const TextureChain *chain, int flags) {
+    int units = combiner_units();
+    for (int u = 1; u < units; u++) {
+        glActiveTextureARB(GL_TEXTURE0_ARB + u);
+        glMatrixMode(GL_TEXTURE);
+        glPushMatrix();
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glMatrixMode(GL_MODELVIEW);
+
+    varnSetRenderFlags(flags | RF_NO_CULL | RF_NO_DEPTH | RF_ADD);
+    glColor4f(1, 1, 1, 1);
+    int used = 0;
+    for (int first = 0; first < chain->count; first += units) {
+        int n = chain->count - first < units ? chain->count - first : units;
+        for (int u = n; u < used; u++) {
+            glActiveTextureARB(GL_TEXTURE0_ARB + u);
+            glDisable(GL_TEXTURE_2D);
+        }
+        bind_chain_group(chain, first, n);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        if (first == 0)
+            glDisable(GL_BLEND);
+        else
+            glEnable(GL_BLEND);
+        chain_group_quad(n);
+        used = n;
+    }
+
+    for (int u = 1; u < units; u++) {
+        glActiveTextureARB(GL_TEXTURE0_ARB + u);
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void varnDrawChain(const TextureChain *chain, float ignored, int flags) {
     (void)ignored;
     varnPushState();
     varnResetState(colour_black);
     varnOrtho(flags);
-    for (int i = 0; i < chain->count; i++) {
-        varnBindTexture(&chain->levels[i], TEX_CLAMP);
-        varnSetRenderFlags(flags | RF_NO_CULL | RF_NO_DEPTH | RF_ADD);
-        glColor4f(1, 1, 1, 1);
-        varnFullscreenQuad(0, 0, 1, 1);
+    if (effects_fast_path) {
+        draw_chain_grouped(chain, flags);
+    } else {
+        for (int i = 0; i < chain->count; i++) {
+            varnBindTexture(&chain->levels[i], TEX_CLAMP);
+            varnSetRenderFlags(flags | RF_NO_CULL | RF_NO_DEPTH | RF_ADD);
+            glColor4f(1, 1, 1, 1);
+            varnFullscreenQuad(0, 0, 1, 1);
+        }
     }
     varnPopState();
 }

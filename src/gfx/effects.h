@@ -16,6 +16,10 @@
 struct Texture;
 struct TextureChain;
 
+// 1 (the default): the effects take their shortcuts, which keep the picture
+// (see each routine); 0: every pass is drawn the straightforward way.
+extern int effects_fast_path;
+
 // Texture coordinate (s, t, r) of one grid vertex, written into out and
 // returned. zero is (0, 0, 0); time, amplitude and extra are the caller's.
 typedef Vec3 *(*warp_fn)(Vec3 *out, float time, const Vec3 *vertex, const Vec3 *zero,
@@ -30,8 +34,14 @@ void varnBlurChain(TextureChain *chain, int square_first, float radius, const fl
 // centre by j * strength / 8 + 1.
 void varnZoomChain(TextureChain *chain, int square_first, float strength, const float *tint);
 // Resets and clears the frame, then adds every level of the chain full screen.
-// The second argument has no effect.
+// The second argument has no effect. With effects_fast_path the levels are
+// added in the texture combiner, as many per pass as the driver has units
+// (one pass for eight levels on eight units); the picture is the same.
 void varnDrawChain(const TextureChain *chain, float ignored, int flags);
+// Passes of the composite for `count` levels on `units` texture units.
+int varnChainCompositePasses(int count, int units);
+// The most texture units the composite binds at once.
+enum { CHAIN_COMPOSITE_UNITS_MAX = 8 };
 // Full-screen picture layer: the quad is 4/3 as tall as the viewport (the
 // picture's upper and lower eighths lie outside), the picture upright; zoom,
 // scale (sx, sy) and rotation about its centre, then shifted by (ds, dt) in

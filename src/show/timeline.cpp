@@ -48,17 +48,24 @@ void draw_planned(const PlanDraw &d) {
     }
 }
 
+void phase_done(int phase) {
+    if (frame_phase_hook) frame_phase_hook(phase);
+}
+
 // The captured frame back through the wobbling grid, then the glow chain over
 // the letterbox.
 void draw_frame_glow(const PlanGlow &g) {
     varnCaptureFrame(rt_frame);
     varnWarpGrid(rt_frame, GRID_COLUMNS, GRID_ROWS, 4 * g.warp_time, warp_wobble, 0.05f * g.warp_amp,
                  0.1f * g.warp_amp, RF_RT_VIEWPORT);
+    phase_done(PHASE_WARP);
     if (g.zoom == 1)
         varnZoomChain(rt_chain, 1, 1.0f, g.colour);
     else
         varnBlurChain(rt_chain, 1, 1.0f, g.colour);
+    phase_done(PHASE_CHAIN);
     varnDrawChain(rt_chain, 1.0f, 0);
+    phase_done(PHASE_COMPOSITE);
 }
 
 // Step 1: the show time. This is where the developer tools' `capture_mode`
@@ -69,11 +76,20 @@ float timeline_time() { return varnGetTime(); }
 
 }  // namespace
 
+int timeline_fast_path = 1;
+void (*frame_phase_hook)(int phase) = nullptr;
+
 void draw_frame_plan(const FramePlan *plan) {
-    for (int i = 0; i < plan->draw_count; i++) draw_planned(plan->draws[i]);
+    int i = 0;
+    for (; i < plan->draw_count && plan->draws[i].layer == LAYER_MAIN_SCENE; i++) draw_planned(plan->draws[i]);
+    phase_done(PHASE_SCENE);
+    for (; i < plan->draw_count; i++) draw_planned(plan->draws[i]);
+    phase_done(PHASE_OVERLAYS);
     draw_frame_glow(plan->glow);
-    for (int i = 0; i < plan->finish_count; i++) draw_planned(plan->finish[i]);
+    for (i = 0; i < plan->finish_count; i++) draw_planned(plan->finish[i]);
+    phase_done(PHASE_FINISH);
     draw_film_grain();
+    phase_done(PHASE_GRAIN);
 }
 
 void show_timeline_at(float t) {

@@ -15,9 +15,28 @@
 
 struct FramePlan;
 
+// 1 (the default): the frame skips draws that cannot change the picture;
+// 0: every planned call is made the straightforward way.
+extern int timeline_fast_path;
+
 void show_timeline();
 // The frame at show time t (analysis, plan, drawing), whatever the clock says:
 // for renders that step the time themselves.
 void show_timeline_at(float t);
 // Draws a plan.
 void draw_frame_plan(const FramePlan *plan);
+
+// The stages of a drawn frame, in order, for profiling.
+enum FramePhase {
+    PHASE_SCENE,      // the main scene (with the record drawn over it)
+    PHASE_OVERLAYS,   // the overlay layers
+    PHASE_WARP,       // frame capture and the wobbling grid
+    PHASE_CHAIN,      // the glow chain's halved levels
+    PHASE_COMPOSITE,  // the chain added over the letterbox
+    PHASE_FINISH,     // end card and colour layers
+    PHASE_GRAIN,      // film grain
+    PHASE_COUNT
+};
+// Called, when set, at the end of each stage of draw_frame_plan (benchmarks
+// finish the GL work there to time the stages apart). Null in the show.
+extern void (*frame_phase_hook)(int phase);
