@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "platform/window.h"
 
 // Control ids of the template. 2 is the cancel id: Exit, the close box, Escape
 // and a quit signal all arrive as it.
@@ -139,13 +140,6 @@ static gboolean on_map(GtkWidget *window, GdkEvent *, gpointer) {
 static gboolean on_quit_poll(gpointer dlg) {
     if (quit_requested.load() != 0) varnSetupDlgProc((SetupDialog *)dlg, IDC_CANCEL);
     return G_SOURCE_CONTINUE;
-}
-
-// Dialog boxes are shown where the show will be: an offscreen or dummy video
-// driver means there is no screen to ask on.
-static int headless_video_driver() {
-    const char *driver = getenv("SDL_VIDEODRIVER");
-    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
 }
 
 static int font_family_installed(GtkWidget *widget, const char *name) {
@@ -301,7 +295,9 @@ static void close_dialog(SetupDialog *dlg) {
 }
 
 int varnRunSetupDialog(const Options *options) {
-    if (headless_video_driver()) return DIALOG_UNAVAILABLE;
+    // Dialog boxes are shown where the show will be: an offscreen or dummy
+    // video driver means there is no screen to ask on.
+    if (varnHeadlessVideoDriver()) return DIALOG_UNAVAILABLE;
     // The toolkit would otherwise take the user's locale, and with it the
     // decimal comma, for every printf and strtod of the process.
     gtk_disable_setlocale();

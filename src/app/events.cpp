@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "app/shell.h"
+#include "devtools/path_ticks.h"
 #include "platform/window.h"
 #include "sound/show_clock.h"
 
@@ -18,6 +19,7 @@ void varnWndProc(const SDL_Event *event) {
         case SDL_KEYDOWN:
             switch (event->key.keysym.sym) {
                 case SDLK_ESCAPE:
+                    if (tick_count > 0) varnWriteTicks();
                     quit_requested++;
                     break;
                 case SDLK_PAUSE:

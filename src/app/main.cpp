@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "core/fatal.h"
+#include "devtools/output_dir.h"
 #include "platform/data_dir.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -23,7 +24,8 @@ int main(int argc, char **argv) {
         case OPTIONS_EXIT_USAGE: return 2;
         case OPTIONS_RUN: break;
     }
-    varnEnterDataHome();  // relative "data/..." names resolve from here on
+    varnSetOutputDir(".");  // developer files go where the program was started
+    varnEnterDataHome();    // relative "data/..." names resolve from here on
     varnInstallSignalHandlers();
     show_init(&options);
     show_main_loop();

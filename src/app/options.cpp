@@ -1,22 +1,44 @@
 // Command-line options.
 #include "app/options.h"
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/settings.h"
+#include "devtools/video_export.h"
 
 void varnPrintUsage(FILE *stream) {
     fprintf(stream,
             "Usage: quarrymoth [options]\n"
-            "  --help                      show this help and exit\n"
+            "The show runs 4:38 (39.5 patterns of script, a 40-pattern soundtrack) and\n"
+            "ends by itself; Escape quits earlier.\n"
+            "Options taking a value accept --option VALUE and --option=VALUE.\n"
+            "  -h, --help                  show this help and exit\n"
             "  --version                   show the version and exit\n"
             "  --windowed, --fullscreen    start windowed or full screen (default: full screen)\n"
             "  --mode 640x480|800x600|1024x768\n"
             "                              display mode (default: 640x480)\n"
-            "  --vsync, --no-vsync         wait for vertical sync (default: on)\n"
+            "  --vsync, --no-vsync         wait for vertical sync or not; without either, VSync\n"
+            "                              is on in the dialog and off with --no-dialog\n"
             "  --loop                      play the show again when it ends\n"
             "  --fsaa                      4x multisampling\n"
-            "  --no-dialog                 skip the settings dialog\n");
+            "  --no-dialog                 skip the settings dialog\n"
+            "  --start P                   start the show at pattern P (0-39)\n"
+            "Making a video:\n"
+            "  --video FILE                render the show into FILE.mp4 (H.264 + AAC) or FILE.webm\n"
+            "                              (VP9 + Opus) with the ffmpeg program: no window, no sound\n"
+            "                              played; Ctrl+C keeps what is done\n"
+            "  --fps N                     frames per second of --video (24-120, default 60)\n"
+            "                              and of --capture (default 25)\n"
+            "  --from P, --to Q            only patterns P to Q for --video and --capture\n"
+            "Developer tools:\n"
+            "  --capture [DIR]             write every frame as DIR/prk00000.bmp, prk00001.bmp ...\n"
+            "                              (default DIR: the current directory), then exit\n"
+            "  --stats                     show time, frame rate and counts at the top left\n"
+            "  --messages                  show the (empty) message panel at the bottom left\n");
 }
 
 static OptionsResult usage_error(FILE *err, const char *fmt, const char *what) {
@@ -25,6 +47,43 @@ static OptionsResult usage_error(FILE *err, const char *fmt, const char *what) {
     fprintf(err, "\n");
     varnPrintUsage(err);
     return OPTIONS_EXIT_USAGE;
+}
+
+// An absolute form of `path` (taken from the current directory when relative)
+// into out; 0 when it does not fit.
+static int absolute_path(const char *path, char *out, size_t size) {
+    int n;
+    if (path[0] == '/') {
+        n = snprintf(out, size, "%s", path);
+    } else {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return 0;
+        while (path[0] == '.' && path[1] == '/') path += 2;
+        if (strcmp(path, ".") == 0 || !*path) n = snprintf(out, size, "%s", cwd);
+        else n = snprintf(out, size, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);
+    }
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+// A pattern number 0 <= P < 1000 (the show has 40).
+static int parse_pattern(const char *text, float *out) {
+    char *end = nullptr;
+    double v = strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(v) || v < 0 || v >= 1000) return 0;
+    *out = static_cast<float>(v);
+    return 1;
+}
+
+// "--name VALUE" or "--name=VALUE": 1 when argument i is the option (its value
+// in *value, null when missing), 0 when it is another option.
+static int option_with_value(int argc, char **argv, int *i, const char *name, const char **value) {
+    const char *a = argv[*i];
+    size_t n = strlen(name);
+    if (strncmp(a, name, n) != 0) return 0;
+    if (a[n] == '=') *value = a + n + 1;
+    else if (a[n] == '\0') *value = *i + 1 < argc ? argv[++*i] : nullptr;
+    else return 0;
+    return 1;
 }
 
 static int set_mode(const char *label) {
@@ -37,11 +96,43 @@ static int set_mode(const char *label) {
     return 1;
 }
 
+// The combinations, once every option is read; the offline modes skip the
+// dialog, and --video runs windowless without VSync.
+static OptionsResult check_developer_options(Options *options, FILE *err) {
+    int video = options->video_file[0] != '\0';
+    if (video && options->capture) return usage_error(err, "%s: choose one", "--video and --capture");
+    if (!video && !options->capture) {
+        if (options->from >= 0 || options->to >= 0)
+            return usage_error(err, "%s bound --video and --capture only", "--from and --to");
+        if (options->fps) return usage_error(err, "%s applies to --video and --capture only", "--fps");
+        return OPTIONS_RUN;
+    }
+    if (options->start > 0) return usage_error(err, "%s: use --from with --video and --capture", "--start");
+    if (options->from >= 0 && options->to >= 0 && options->to <= options->from)
+        return usage_error(err, "%s: --to must come after --from", "empty stretch");
+    options->no_dialog = 1;
+    if (video) {
+        fullscreen = 0;
+        vsync = options->vsync_option = 0;
+    } else if (options->fullscreen_option < 0) {
+        fullscreen = 0;  // a capture shows its frames in a window unless asked otherwise
+    }
+    return OPTIONS_RUN;
+}
+
 OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *out, FILE *err) {
     options->no_dialog = 0;
     options->vsync_option = -1;
+    options->fullscreen_option = -1;
+    options->stats = options->messages = 0;
+    options->start = 0.0f;
+    options->capture = 0;
+    options->capture_dir[0] = options->video_file[0] = '\0';
+    options->fps = 0;
+    options->from = options->to = -1.0f;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
+        const char *value = nullptr;
         if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
             varnPrintUsage(out);
             return OPTIONS_EXIT_OK;
@@ -49,9 +140,9 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             fprintf(out, "quarrymoth %s\n", QUARRYMOTH_VERSION);
             return OPTIONS_EXIT_OK;
         } else if (strcmp(a, "--windowed") == 0) {
-            fullscreen = 0;
+            fullscreen = options->fullscreen_option = 0;
         } else if (strcmp(a, "--fullscreen") == 0) {
-            fullscreen = 1;
+            fullscreen = options->fullscreen_option = 1;
         } else if (strcmp(a, "--vsync") == 0) {
             vsync = options->vsync_option = 1;
         } else if (strcmp(a, "--no-vsync") == 0) {
@@ -67,9 +158,41 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             if (!value) return usage_error(err, "%s needs a value: 640x480, 800x600 or 1024x768", "--mode");
             if (!set_mode(value))
                 return usage_error(err, "bad display mode '%s': use 640x480, 800x600 or 1024x768", value);
+        } else if (strcmp(a, "--stats") == 0) {
+            options->stats = 1;
+        } else if (strcmp(a, "--messages") == 0) {
+            options->messages = 1;
+        } else if (strcmp(a, "--capture") == 0 || strncmp(a, "--capture=", 10) == 0) {
+            // The directory is optional: "--capture" alone, or before another option.
+            const char *dir = a[9] == '=' ? a + 10 : (i + 1 < argc && argv[i + 1][0] != '-' ? argv[++i] : ".");
+            if (!*dir) return usage_error(err, "%s needs a directory", "--capture=");
+            if (!absolute_path(dir, options->capture_dir, sizeof options->capture_dir))
+                return usage_error(err, "directory name too long: '%s'", dir);
+            options->capture = 1;
+        } else if (option_with_value(argc, argv, &i, "--video", &value)) {
+            if (!value || !*value) return usage_error(err, "%s needs a file name ending in .mp4 or .webm", "--video");
+            if (varnVideoContainer(value) == VIDEO_UNKNOWN)
+                return usage_error(err, "cannot make a video of '%s': the name must end in .mp4 or .webm", value);
+            if (!absolute_path(value, options->video_file, sizeof options->video_file))
+                return usage_error(err, "file name too long: '%s'", value);
+        } else if (option_with_value(argc, argv, &i, "--fps", &value)) {
+            char *end = nullptr;
+            long fps = value ? strtol(value, &end, 10) : 0;
+            if (!value || end == value || *end != '\0' || fps < VIDEO_FPS_MIN || fps > VIDEO_FPS_MAX)
+                return usage_error(err, "bad frame rate '%s': use a whole number from 24 to 120", value ? value : "");
+            options->fps = static_cast<int>(fps);
+        } else if (option_with_value(argc, argv, &i, "--start", &value)) {
+            if (!value || !parse_pattern(value, &options->start))
+                return usage_error(err, "bad pattern '%s' for --start: use a number from 0", value ? value : "");
+        } else if (option_with_value(argc, argv, &i, "--from", &value)) {
+            if (!value || !parse_pattern(value, &options->from))
+                return usage_error(err, "bad pattern '%s' for --from: use a number from 0", value ? value : "");
+        } else if (option_with_value(argc, argv, &i, "--to", &value)) {
+            if (!value || !parse_pattern(value, &options->to) || options->to <= 0)
+                return usage_error(err, "bad pattern '%s' for --to: use a number above 0", value ? value : "");
         } else {
             return usage_error(err, "unknown option '%s'", a);
         }
     }
-    return OPTIONS_RUN;
+    return check_developer_options(options, err);
 }

@@ -1,10 +1,15 @@
-// Command-line options: they set the values the settings dialog starts from.
+// Command-line options: they set the values the settings dialog starts from,
+// and switch on the developer tools.
 //
-//   --help, --version, --windowed / --fullscreen, --mode WxH, --vsync /
-//   --no-vsync, --loop, --fsaa, --no-dialog
+//   --help (-h), --version, --windowed / --fullscreen, --mode WxH, --vsync /
+//   --no-vsync, --loop, --fsaa, --no-dialog, --start P,
+//   --capture [DIR], --video FILE, --fps N, --from P, --to Q, --stats, --messages
 //
-// An unknown option or a bad value gives one line saying what is wrong, then
-// the usage, on the error stream, and the exit code 2.
+// Every option taking a value also takes it as --option=value. --capture and
+// --video skip the dialog; --video also runs windowless at the chosen mode
+// with VSync off. Paths are made absolute here, before the program enters its
+// own directory. An unknown option or a bad value gives one line saying what
+// is wrong, then the usage, on the error stream, and the exit code 2.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +25,15 @@ struct Options {
     // -1 when neither --vsync nor --no-vsync was given: the dialog then starts
     // with VSync checked, while a run without the dialog keeps VSync off.
     int vsync_option;
+    // -1 unless --windowed or --fullscreen was given.
+    int fullscreen_option = -1;
+    int stats = 0, messages = 0;  // the statistics and message overlays
+    float start = 0.0f;           // --start: pattern the interactive show starts at
+    int capture = 0;              // --capture: numbered BMP files into capture_dir
+    char capture_dir[4096] = "";  // absolute; the start directory by default
+    char video_file[4096] = "";   // --video: absolute path, empty without --video
+    int fps = 0;                  // --fps, 0 when not given
+    float from = -1.0f, to = -1.0f;  // --from / --to in patterns, -1 when not given
 };
 
 // Applies the options to the settings globals (call after the defaults).

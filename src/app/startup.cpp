@@ -1,7 +1,10 @@
 // Start-up sequence, main loop, one frame, shutdown.
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/dialog.h"
 #include "app/events.h"
@@ -12,14 +15,32 @@
 #include "core/fatal.h"
 #include "core/timer.h"
 #include "core/vecmath.h"
+#include "devtools/frame_capture.h"
+#include "devtools/output_dir.h"
+#include "devtools/stats_overlay.h"
+#include "devtools/video_export.h"
 #include "gfx/render_state.h"
 #include "platform/capabilities.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/timeline.h"
 #include "sound/music_player.h"
+#include "sound/show_clock.h"
+#include "sound/sound_device.h"
+#include "sound/sound_stream.h"
+
+// Started where no screen can be reached (over SSH without X forwarding, say),
+// the show would play invisibly: say so on one line and end with the fatal code.
+static void require_display() {
+    if (varnDisplayFound()) return;
+    fprintf(stderr,
+            "quarrymoth: no display found; to run headless set SDL_VIDEODRIVER=offscreen, "
+            "or make a video with --video FILE\n");
+    exit(VARN_EXIT_FATAL);
+}
 
 void varnInit(const Options *options) {
+    require_display();
     if (options && !options->no_dialog) {
         if (varnRunSetupDialog(options) == DIALOG_EXIT) exit(0);
     }
@@ -28,10 +49,57 @@ void varnInit(const Options *options) {
     rt_tex_width = varnNextPow2(rt_width);
     rt_tex_height = varnNextPow2(rt_height);
     varnCheckExtensions();
+    varnInitOverlay();
     varnCheckFramebuffer();
 }
 
+// The offline modes (--video, --capture), before the window opens: what can
+// fail without rendering fails here.
+static void prepare_capture(const Options *options) {
+    if (!options) return;
+    if (options->video_file[0]) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
+        varnVideoCheck(options->video_file);
+        capture_mode = CAPTURE_VIDEO;
+        capture_fps = options->fps ? options->fps : VIDEO_FPS_DEFAULT;
+    } else if (options->capture) {
+        int error = varnMakeDirectories(options->capture_dir);
+        if (error) varnFatalf("Cannot create the directory %s: %s", options->capture_dir, strerror(error));
+        varnSetOutputDir(options->capture_dir);
+        capture_mode = CAPTURE_BMP;
+        capture_fps = options->fps ? options->fps : CAPTURE_DEFAULT_FPS;
+    }
+    // Rendered offline: the music is never heard and never ends by playing.
+    if (capture_mode) music_output = SOUND_OUTPUT_MANUAL;
+}
+
+// Once the music is open: the stretch to capture (--from/--to within the
+// soundtrack), and the encoder for a video.
+static void start_capture(const Options *options) {
+    int length_ms = static_cast<int>(music_stream->total_frames * 1000 / music_stream->rate);
+    int start_ms = options->from >= 0 ? varnPatternsToMs(options->from, music_tempo) : 0;
+    int end_ms = options->to >= 0 ? varnPatternsToMs(options->to, music_tempo) : length_ms;
+    if (end_ms > length_ms) end_ms = length_ms;
+    if (start_ms >= end_ms)
+        varnFatalf("--from %g is past the end of the show (%.2f patterns)", options->from,
+                   varnMsToPatterns(length_ms, music_tempo));
+    capture_start_ms = start_ms;
+    capture_end_ms = end_ms;
+    if (capture_mode != CAPTURE_VIDEO) return;
+    char audio[4096 + 32], cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) varnFatal("Cannot find the program's directory");
+    snprintf(audio, sizeof audio, "%s/data/soundtrack.ogg", cwd);
+    VideoJob job = {options->video_file, audio, varnVideoContainer(options->video_file), screen_width,
+                    screen_height, capture_fps, start_ms, end_ms - start_ms};
+    varnVideoStart(&job, varnCaptureFrameCount(end_ms - start_ms, capture_fps));
+}
+
 void show_init(const Options *options) {
+    if (options) {
+        show_stats = options->stats;
+        show_messages = options->messages;
+    }
+    prepare_capture(options);
     varnInit(options);
     TimerNode *precalc = varnTimerStart("precalc");
     load_assets();
@@ -39,19 +107,26 @@ void show_init(const Options *options) {
     // The loading frame: one black frame, then two seconds before the music.
     varnResetState(colour_black);
     varnSwapBuffers();
-    varnSleep(2000);
+    if (!capture_mode) varnSleep(2000);  // an offline render starts at once
     loading_done++;
     music_end_callback = show_music_end;
     varnMusicOpen("data/soundtrack.ogg", 138.0f, loop_music);
+    if (capture_mode) start_capture(options);
+    else if (options && options->start > 0) varnSeek(options->start);  // before the first frame
 }
 
 void show_frame() {
     show_timeline();
+    if (show_stats) varnDrawStats(varnGetTime());
+    if (show_messages) varnDrawMessages();
     varnSwapBuffers();
     varnCheckGLError();
+    // An offline render ends after its last frame.
+    if (capture_mode && varnCaptureFinished()) quit_requested++;
 }
 
 void show_shutdown() {
+    varnVideoFinish();
     varnMusicClose();
     varnCloseWindow();
 }

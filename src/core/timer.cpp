@@ -1,4 +1,4 @@
-// Profiling timers.
+// Profiling timers and the millisecond clock.
 #include "core/timer.h"
 
 #include <cstdio>
@@ -7,20 +7,24 @@
 
 TimerNode *timer_stack = nullptr;
 
-double varnClockMs() { return static_cast<double>(clock()) * 1000.0 / CLOCKS_PER_SEC; }
+int64_t varnClockMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 TimerNode *varnTimerStart(const char *name) {
     TimerNode *node = static_cast<TimerNode *>(malloc(sizeof(TimerNode)));
     node->name = name;
     node->next = timer_stack;
-    node->start = varnClockMs();
+    node->start = static_cast<double>(varnClockMs());
     timer_stack = node;
     return node;
 }
 
 void varnTimerStop(TimerNode *node) {
     timer_stack = node->next;  // the node passed in is taken off, head or not
-    double elapsed = (varnClockMs() - static_cast<int>(node->start)) / 1000.0;
+    double elapsed = static_cast<double>(varnClockMs() - static_cast<int64_t>(node->start)) / 1000.0;
     fprintf(stderr, "%s in %.4fs\n", node->name, elapsed);
     free(node);
 }

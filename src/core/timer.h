@@ -1,14 +1,17 @@
-// Profiling timers: nested sections of work measured with the process clock.
+// Profiling timers: nested sections of work measured in wall-clock seconds.
 //
 // `varnTimerStart` pushes a node on the timer stack; `varnTimerStop` pops the
-// node it is given and prints "<name> in <seconds>s" on stderr. The name is
-// not copied. Main thread only.
+// node it is given and prints "<name> in <seconds>s" on stderr (four
+// decimals; the clock counts whole milliseconds, so the last one is 0). The
+// name is not copied. Main thread only.
 #pragma once
+
+#include <cstdint>
 
 struct TimerNode {
     const char *name;
     TimerNode *next;
-    double start;  // clock ticks (milliseconds) at start
+    double start;  // varnClockMs() at start
 };
 
 extern TimerNode *timer_stack;
@@ -16,5 +19,6 @@ extern TimerNode *timer_stack;
 TimerNode *varnTimerStart(const char *name);
 void varnTimerStop(TimerNode *node);
 
-// Milliseconds of the process clock (the C library's clock() scaled to ms).
-double varnClockMs();
+// Whole milliseconds of a monotonic wall clock (CLOCK_MONOTONIC): real time,
+// whether the process computes or sleeps, never set back. Its zero is arbitrary.
+int64_t varnClockMs();

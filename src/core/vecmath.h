@@ -1,8 +1,13 @@
-// Small numeric toolbox: clamping, three-component vectors, powers of two.
+// Small numeric toolbox: pi, clamping, three-component vectors, powers of two.
 //
 // Vector routines write into a caller's Vec3 and return it, so calls nest.
 // Nothing here allocates.
 #pragma once
+
+// The engine's one pi, to the 15 significant digits its geometry was made with
+// (the pause sleep of the show clock deliberately uses another number). Named
+// with the engine's prefix so that it never collides with a file's own `PI`.
+constexpr double VARN_PI = 3.14159265358979;
 
 struct Vec3 {
     float x, y, z;

@@ -1,4 +1,5 @@
 // Built-in models: the meshes of the logo and the eleven chrome hall parts.
+// (builtin_models.cpp; the arrays of model_data.h come from tools/models.)
 //
 // Each wrapper builds its model's mesh from the constant arrays of
 // model_data.h (no colours, no neighbours; the mesh keeps pointers into the

@@ -15,8 +15,6 @@ static const int MESH_BUILD_FLAGS = RF_FLAT | MESH_SEAM_FIX | MESH_AUTO_COLOUR |
 // A texture coordinate that jumps by more than this along an edge has wrapped.
 static const float SEAM_JUMP = 0.8f;
 
-static const double PI = 3.14159265358979;
-
 static Vec3 vertex_at(const float *vertices, int i) {
     Vec3 v = {vertices[i * 3 + 0], vertices[i * 3 + 1], vertices[i * 3 + 2]};
     return v;
@@ -35,7 +33,7 @@ float *varnSphereTexCoords(const float *normals, int count) {
     float *out = static_cast<float *>(malloc(sizeof(float) * 3 * (count > 0 ? count : 1)));
     for (int i = 0; i < count; i++) {
         const float *n = normals + i * 3;
-        out[i * 3 + 0] = static_cast<float>(atan2(n[0], n[2]) / (2 * PI) + 0.5);
+        out[i * 3 + 0] = static_cast<float>(atan2(n[0], n[2]) / (2 * VARN_PI) + 0.5);
         out[i * 3 + 1] = n[1] * 0.5f + 0.5f;
         out[i * 3 + 2] = 0;
     }

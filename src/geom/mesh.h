@@ -6,8 +6,9 @@
 // the adjacent face normals, normalised), optionally generates texture
 // coordinates and colours from the vertex normals, and compiles the list:
 // from vertex arrays for smooth meshes, as immediate-mode triangles for
-// flat-shaded meshes and meshes that need the texture seam fix. Every build is
-// one loading step.
+// flat-shaded meshes and meshes that need the texture seam fix. Every build
+// ends with one loading step, which draws and presents a loading-screen frame
+// until loading_done is set.
 //
 // Invariants: a mesh keeps pointers to the caller's position, index,
 // texture-coordinate and colour arrays, which must live as long as the mesh;
@@ -17,6 +18,8 @@
 // nothing. Indices are not checked. Needs the current GL context.
 #pragma once
 
+#include "gfx/render_state.h"
+#include "gfx/texture.h"
 #include "platform/gl_api.h"
 
 enum {
@@ -24,6 +27,12 @@ enum {
     MESH_AUTO_COLOUR = 0x1000000,   // colours from the vertex normals when none are given
     MESH_AUTO_TEXCOORD = 0x2000000, // spherical texture coordinates when none are given
 };
+constexpr int mesh_flag_bits[] = {MESH_SEAM_FIX, MESH_AUTO_COLOUR, MESH_AUTO_TEXCOORD};
+enum { MESH_ALL_FLAGS = varnFlagUnion(mesh_flag_bits) };
+static_assert(varnFlagsDisjoint(mesh_flag_bits), "two mesh flags share a bit");
+// The builder's word carries render, texture and mesh flags: no bit may mean two.
+static_assert(varnFlagsDisjoint({RF_ALL_FLAGS, TEX_ALL_FLAGS, MESH_ALL_FLAGS}),
+              "a mesh flag shares a bit with a render or texture flag");
 
 struct MeshFace {
     int index[3];     // vertex indices in the caller's counter-clockwise order

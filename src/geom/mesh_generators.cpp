@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/vecmath.h"
 #include "geom/mesh.h"
-
-static const double PI = 3.14159265358979;
 
 static MeshArrays allocate_arrays(int vertex_count, int face_count) {
     MeshArrays a;
@@ -91,7 +90,7 @@ MeshArrays varnTubeArrays(int segments, int rings) {
     for (int i = 0; i <= rings; i++)
         for (int j = 0; j <= segments; j++) {
             int v = j + (segments + 1) * i;
-            double theta = j * 2 * PI / segments;
+            double theta = j * 2 * VARN_PI / segments;
             set3f(a.vertices + v * 3, static_cast<float>(sin(theta)),
                   static_cast<float>(rings) / 2 - i, static_cast<float>(cos(theta)));
             set3f(a.texcoords + v * 3, static_cast<float>(j) / segments,

@@ -15,7 +15,9 @@
 //
 // All scratch memory comes from the temporary arena and is released before
 // the routines return; the result of `ps_occlusion` is a heap array owned by
-// the caller. Main thread only, run once at load time.
+// the caller. `ps_occlusion` prints one profiling line on stderr,
+// "ps_xrecurse in <s>s", for the partition. Main thread only, run once at
+// load time.
 #pragma once
 
 // Light factors in [0, 1] for `point_count` points (float[3] each) shadowed

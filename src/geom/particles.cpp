@@ -15,12 +15,10 @@
 int *particle_identity = nullptr;
 int particle_identity_length = 0;
 
-static const double PI = 3.14159265358979;
-
 // Corner offsets of the billboard square: the angle -pi/4 puts the corners
 // on the screen diagonals at distance size from the centre.
-static const float corner_sin = static_cast<float>(sin(-PI / 4));
-static const float corner_cos = static_cast<float>(cos(-PI / 4));
+static const float corner_sin = static_cast<float>(sin(-VARN_PI / 4));
+static const float corner_cos = static_cast<float>(cos(-VARN_PI / 4));
 
 static const float plain_texcoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
 static const float zero_atlas_entry[8] = {0, 0, 0, 0, 0, 0, 0, 0};

@@ -17,10 +17,18 @@
 // restored (varnPushState / varnPopState) except the frame counters, which
 // grow by 2 polygons and 4 vertices per particle of every batch.
 //
+// Visible effects besides the picture: the profiling timers print on stderr,
+// per call with PS_SORT one line "varnRadixsort in <s>s", and per batch two
+// lines, "wtf in <s>s" (building the quad arrays) and "glDrawElements in
+// <s>s" (the draw), so a frame of particles writes a few lines per call.
+//
 // The key computation, the walk, the depth-blur shading and the quad arrays
-// are plain functions below; only varnDrawParticleBatch talks to GL.
+// are plain functions below; only varnDrawParticleBatch talks to GL. The
+// names the particle code shares with the rest of the engine carry `varn`;
+// the point-cloud light precalculation (occlusion.h) carries `ps_`.
 #pragma once
 
+#include "core/flags.h"
 #include "core/vecmath.h"
 #include "geom/radixsort.h"
 
@@ -31,6 +39,7 @@ enum {
     PS_SORT = 8,           // sort by view depth before drawing
     PS_KEEP_BEHIND = 0x20, // also draw particles with a key <= 0
 };
+static_assert(varnFlagsDisjoint({PS_DEPTH_BLUR, PS_SORT, PS_KEEP_BEHIND}), "two particle flags share a bit");
 
 enum {
     PS_BATCH = 1024,         // particles per glDrawElements

@@ -71,6 +71,10 @@ void varnSetTexParams(int flags) {
         glDisable(GL_TEXTURE_GEN_Q);
         return;
     }
+    varnTexGenOff();
+}
+
+void varnTexGenOff() {
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);
@@ -91,9 +95,56 @@ static void load_texture_matrix(float s, float t, float r) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-static void combine_source(GLenum source, GLenum operand, GLint value, GLint op) {
-    glTexEnvi(GL_TEXTURE_ENV, source, value);
-    glTexEnvi(GL_TEXTURE_ENV, operand, op);
+// One argument of a texture-environment combiner: which source it reads and
+// with which operand.
+struct CombineArg {
+    GLenum source_name, operand_name;
+    GLint source, operand;
+};
+
+// The combiners of the two-unit modes, one table per unit.
+// Crossfade, unit 0: texture times primary colour; alpha from the texture.
+static const CombineArg crossfade_unit0[] = {
+    {GL_SOURCE0_RGB_ARB, GL_OPERAND0_RGB_ARB, GL_TEXTURE, GL_SRC_COLOR},
+    {GL_SOURCE1_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_COLOR},
+    {GL_SOURCE0_ALPHA_ARB, GL_OPERAND0_ALPHA_ARB, GL_TEXTURE, GL_SRC_ALPHA},
+    {GL_SOURCE1_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA},
+};
+// Crossfade, unit 1: previous * a + texture * (1 - a), a = primary alpha, for
+// colour and alpha.
+static const CombineArg crossfade_unit1[] = {
+    {GL_SOURCE0_RGB_ARB, GL_OPERAND0_RGB_ARB, GL_PREVIOUS_ARB, GL_SRC_COLOR},
+    {GL_SOURCE1_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_TEXTURE, GL_SRC_COLOR},
+    {GL_SOURCE2_RGB_ARB, GL_OPERAND2_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA},
+    {GL_SOURCE0_ALPHA_ARB, GL_OPERAND0_ALPHA_ARB, GL_PREVIOUS_ARB, GL_SRC_ALPHA},
+    {GL_SOURCE1_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB, GL_TEXTURE, GL_SRC_ALPHA},
+    {GL_SOURCE2_ALPHA_ARB, GL_OPERAND2_ALPHA_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA},
+};
+// Two textures, unit 0: a times the primary colour (source 0 alpha is left as it is).
+static const CombineArg two_textures_unit0[] = {
+    {GL_SOURCE0_RGB_ARB, GL_OPERAND0_RGB_ARB, GL_TEXTURE, GL_SRC_COLOR},
+    {GL_SOURCE1_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_COLOR},
+    {GL_SOURCE1_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA},
+};
+// Two textures, unit 1: the previous result and b, combined by the mode's function.
+static const CombineArg two_textures_unit1[] = {
+    {GL_SOURCE0_RGB_ARB, GL_OPERAND0_RGB_ARB, GL_PREVIOUS_ARB, GL_SRC_COLOR},
+    {GL_SOURCE1_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_TEXTURE, GL_SRC_COLOR},
+};
+
+// The combiner of the active unit: environment colour white, mode COMBINE,
+// the RGB function, the alpha function unless it is 0 (left as it is), then
+// the arguments.
+template <int N>
+static void set_combiner(GLint rgb_function, GLint alpha_function, const CombineArg (&args)[N]) {
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour_white);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, rgb_function);
+    if (alpha_function) glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, alpha_function);
+    for (const CombineArg &a : args) {
+        glTexEnvi(GL_TEXTURE_ENV, a.source_name, a.source);
+        glTexEnvi(GL_TEXTURE_ENV, a.operand_name, a.operand);
+    }
 }
 
 void varnBindTexture(const Texture *tex, int flags) {
@@ -109,59 +160,31 @@ void varnBindTexture(const Texture *tex, int flags) {
 }
 
 void varnBindCrossfade(const Texture *tex, int flags) {
-    // Unit 0: texture times primary colour; alpha from the texture.
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(GL_TEXTURE_1D);
     bind_on_active_unit(tex, flags);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour_white);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
-    combine_source(GL_SOURCE0_RGB_ARB, GL_OPERAND0_RGB_ARB, GL_TEXTURE, GL_SRC_COLOR);
-    combine_source(GL_SOURCE1_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
-    combine_source(GL_SOURCE0_ALPHA_ARB, GL_OPERAND0_ALPHA_ARB, GL_TEXTURE, GL_SRC_ALPHA);
-    combine_source(GL_SOURCE1_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA);
+    set_combiner(GL_MODULATE, GL_REPLACE, crossfade_unit0);
     load_texture_matrix(1, 1, 1);
 
-    // Unit 1: previous * a + texture * (1 - a), a = primary alpha, for colour and alpha.
     glActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_1D);
     bind_on_active_unit(tex, flags);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour_white);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_INTERPOLATE_ARB);
-    combine_source(GL_SOURCE0_RGB_ARB, GL_OPERAND0_RGB_ARB, GL_PREVIOUS_ARB, GL_SRC_COLOR);
-    combine_source(GL_SOURCE1_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_TEXTURE, GL_SRC_COLOR);
-    combine_source(GL_SOURCE2_RGB_ARB, GL_OPERAND2_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_INTERPOLATE_ARB);
-    combine_source(GL_SOURCE0_ALPHA_ARB, GL_OPERAND0_ALPHA_ARB, GL_PREVIOUS_ARB, GL_SRC_ALPHA);
-    combine_source(GL_SOURCE1_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB, GL_TEXTURE, GL_SRC_ALPHA);
-    combine_source(GL_SOURCE2_ALPHA_ARB, GL_OPERAND2_ALPHA_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA);
+    set_combiner(GL_INTERPOLATE_ARB, GL_INTERPOLATE_ARB, crossfade_unit1);
     load_texture_matrix(1, 1, 1);
 
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 void varnBindTwoTextures(const Texture *a, int flags_a, const Texture *b, int flags_b, int mode) {
-    // Unit 0: a times the primary colour (the alpha function is left as it is).
     glActiveTextureARB(GL_TEXTURE0_ARB);
     bind_on_active_unit(a, flags_a);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour_white);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
-    combine_source(GL_SOURCE0_RGB_ARB, GL_OPERAND0_RGB_ARB, GL_TEXTURE, GL_SRC_COLOR);
-    combine_source(GL_SOURCE1_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_COLOR);
-    combine_source(GL_SOURCE1_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB, GL_PRIMARY_COLOR_ARB, GL_SRC_ALPHA);
+    set_combiner(GL_MODULATE, 0, two_textures_unit0);  // the alpha function is left as it is
 
-    // Unit 1: b added, multiplied, or passed over (REPLACE of the previous result).
+    // b added, multiplied, or passed over (REPLACE of the previous result).
     glActiveTextureARB(GL_TEXTURE1_ARB);
     bind_on_active_unit(b, flags_b);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour_white);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
     GLint function = mode & RF_ADD ? GL_ADD : mode & RF_MULTIPLY ? GL_MODULATE : GL_REPLACE;
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, function);
-    combine_source(GL_SOURCE0_RGB_ARB, GL_OPERAND0_RGB_ARB, GL_PREVIOUS_ARB, GL_SRC_COLOR);
-    combine_source(GL_SOURCE1_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_TEXTURE, GL_SRC_COLOR);
+    set_combiner(function, 0, two_textures_unit1);
 
     glActiveTextureARB(GL_TEXTURE0_ARB);
     load_texture_matrix(a->scale_s, a->scale_t, a->scale_r);

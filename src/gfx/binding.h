@@ -8,14 +8,25 @@
 // enabled until the next varnBindTexture switches it off.
 #pragma once
 
-struct Texture;
+#include "gfx/render_state.h"
+#include "gfx/texture.h"
 
-// The texture-flag bits varnSetTexParams reads.
-enum { TEX_PARAM_MASK = 0xc58003f };
+// The texture-flag bits varnSetTexParams reads: all but TEX_INVERT, which only
+// creation knows.
+enum {
+    TEX_PARAM_MASK = TEX_NEAREST | TEX_CLAMP | TEX_SPHERE_MAP | TEX_EYE_LINEAR | TEX_GEN_YZ | TEX_NO_MIPMAP |
+                     TEX_GEN_XZ | TEX_GEN_XY | TEX_GEN_DIAG | TEX_TRILINEAR | TEX_REFLECT
+};
+static_assert(TEX_PARAM_MASK == 0xc58003f, "the texture flags the binders read");
+
+// Render and texture flags travel in one word: no bit may mean both.
+static_assert(varnFlagsDisjoint({RF_ALL_FLAGS, TEX_ALL_FLAGS}), "a render flag and a texture flag share a bit");
 
 // Filtering, wrapping and coordinate generation for the texture bound on the
 // active unit (first matching generation flag wins).
 void varnSetTexParams(int flags);
+// Texture-coordinate generation off for S, T, R and Q on the active unit.
+void varnTexGenOff();
 // tex on unit 0 with MODULATE, unit 1 off; texture matrix = the texture's scale.
 void varnBindTexture(const Texture *tex, int flags);
 // tex on both units, unit 0 modulated by the primary colour and unit 1 mixed

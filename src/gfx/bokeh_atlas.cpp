@@ -183,8 +183,5 @@ Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlp
     free(picture);
     const int W = 2 * w, H = 2 * h;
     Texture *tex = varnNewTexture(W, H, 0.5f, 0.5f, 0.5f, kept);
-    varnUploadPixels(W, H, atlas, kept);
-    free(atlas);
-    varnLoadingStep();
-    return tex;
+    return varnFinishTexture(tex, atlas, MIPMAPS_ENGINE);
 }

@@ -54,7 +54,7 @@ static void chain_pass(TextureChain *chain, int square_first, float amount, cons
             }
             if (kind == CHAIN_RING) {
                 // A ring of `amount` destination texels (two source texels each).
-                float angle = j * 2 * (float)M_PI / CHAIN_TAPS;
+                float angle = j * 2 * (float)VARN_PI / CHAIN_TAPS;
                 float ds = sinf(angle) * amount / destination->width;
                 float dt = cosf(angle) * amount / destination->height;
                 varnFullscreenQuad(ds, dt, ds + 1, dt + 1);
@@ -236,24 +236,26 @@ static void draw_layer(float ds, float dt, float zoom, float sx, float sy,
     varnFullscreenQuad(0, 1, 1, 0);
 }
 
-void varnDrawPicture(const Texture *tex, float ds, float dt, float zoom, float sx, float sy,
-                     float angle_deg, float level, int flags) {
+// The state and modelview of a picture layer: the quad stretched to 4/3 of
+// the viewport's height. Ends with varnPopState.
+static void begin_picture_layer(const Texture *tex, int flags) {
     varnPushState();
     varnSetRenderFlags(flags);
     varnBindTexture(tex, flags);
     varnBegin2D(flags);
     glScalef(1, layer_stretch, 1);
+}
+
+void varnDrawPicture(const Texture *tex, float ds, float dt, float zoom, float sx, float sy,
+                     float angle_deg, float level, int flags) {
+    begin_picture_layer(tex, flags);
     draw_layer(ds, dt, zoom, sx, sy, angle_deg, level, flags);
     varnPopState();
 }
 
 void varnDrawPictureAt(const Texture *tex, float x, float y, float zoom, float sx, float sy,
                        float angle_deg, float level, int flags) {
-    varnPushState();
-    varnSetRenderFlags(flags);
-    varnBindTexture(tex, flags);
-    varnBegin2D(flags);
-    glScalef(1, layer_stretch, 1);
+    begin_picture_layer(tex, flags);
     glTranslatef(x, y, 0);
     draw_layer(0, 0, zoom, sx, sy, angle_deg, level, flags);
     varnPopState();
@@ -289,13 +291,7 @@ void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn
     }
 
     varnSetViewport(flags);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    varnLoadOrtho(0, 1, 0, 1, -1, 1);  // the grid's unit square fills the viewport
 
     varnSetRenderFlags(flags);
     glDisable(GL_LIGHTING);
@@ -303,10 +299,7 @@ void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     varnBindTexture(tex, flags);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
+    varnTexGenOff();
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Vec3), position);

@@ -24,11 +24,7 @@ int varnLoadingStep() {
     glViewport(0, 0, screen_width, screen_height);
     glColor4f(1, 1, 1, 1);
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(-1, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    varnLoadOrtho(-1, 1, -1, 1, -1, 1);
     // The bar's frame: from the lower-left corner, 0.45 of a unit per bar unit.
     glTranslatef(-0.975f, -0.95f, 0);
     glScalef(0.45f, 0.45f, 1);

@@ -4,7 +4,6 @@
 #include "platform/gl_api.h"
 #include "core/random.h"
 #include "gfx/binding.h"
-#include "gfx/loading_screen.h"
 #include "gfx/texture.h"
 
 // Alpha of every grain texel: the grain layer is drawn over the whole
@@ -13,12 +12,8 @@ enum { GRAIN_ALPHA = 12 };
 
 static Texture *make_texture(int w, int h, unsigned char *rgba, float sx, float sy, float sz,
                              int flags) {
-    const int kept = flags & TEX_CREATION_MASK;
-    Texture *tex = varnNewTexture(w, h, sx, sy, sz, kept);
-    varnUploadPixels(w, h, rgba, kept);
-    free(rgba);
-    varnLoadingStep();
-    return tex;
+    Texture *tex = varnNewTexture(w, h, sx, sy, sz, flags & TEX_CREATION_MASK);
+    return varnFinishTexture(tex, rgba, MIPMAPS_ENGINE);
 }
 
 Texture *varnGrainTexture(int w, int h, int flags) {

@@ -20,31 +20,43 @@ void varnSetViewport(int flags) {
     glViewport(0, (int)(screen_height * 0.25 * 0.5), screen_width, (int)(screen_height * 0.75));
 }
 
+// The start of every projection set-up: identity texture matrix on the
+// active unit, identity projection matrix left current.
+static void begin_projection() {
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+}
+
+// The end of every projection set-up: identity modelview left current.
+static void end_projection() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void varnLoadOrtho(double left, double right, double bottom, double top, double near_plane,
+                   double far_plane) {
+    begin_projection();
+    glOrtho(left, right, bottom, top, near_plane, far_plane);
+    end_projection();
+}
+
 void varnOrtho(int flags) {
     if (!(clip_near > 0) && !(clip_far > 0)) {
         clip_near = ortho_near;
         clip_far = ortho_far;
     }
     varnSetViewport(flags);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -clip_near, -clip_far);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    varnLoadOrtho(-1, 1, -1, 1, -clip_near, -clip_far);
 }
 
 void varnPerspective(float fov_deg, int flags) {
     varnSetViewport(flags);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    begin_projection();
     glTranslatef(proj_shift_x, proj_shift_y, 0);
     gluPerspective(fov_deg, show_aspect, clip_near, clip_far);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    end_projection();
 }
 
 void varnCamera(const CameraEye *eye, const Vec3 *target, int flags) {

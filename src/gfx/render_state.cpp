@@ -2,8 +2,9 @@
 // selector, the 2D layer set-up, fog and light.
 #include "gfx/render_state.h"
 
-#include "platform/gl_api.h"
+#include "gfx/binding.h"
 #include "platform/display.h"
+#include "platform/gl_api.h"
 
 float clip_near = 0, clip_far = 0;
 float proj_shift_x = 0, proj_shift_y = 0;
@@ -57,10 +58,7 @@ void varnResetState(const float *rgba) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
-    glDisable(GL_TEXTURE_GEN_Q);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    varnTexGenOff();
 
     glDisable(GL_TEXTURE_1D);
     glDisable(GL_TEXTURE_2D);
@@ -162,8 +160,7 @@ void varnPlainLayerState() {
     glDisable(GL_FOG);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    varnTexGenOff();
 }
 
 void varnFullscreenQuad(float s0, float t0, float s1, float t1) {
@@ -231,10 +228,7 @@ void varnBegin2D(int flags) {
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_GEN_Q);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    varnTexGenOff();
     glDisable(GL_TEXTURE_1D);
     glShadeModel(GL_SMOOTH);
     glDisable(GL_NORMALIZE);

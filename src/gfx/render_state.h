@@ -14,8 +14,13 @@
 // Viewports: the letterbox (full width, the middle three quarters of the
 // window's height) unless the flags carry RF_RT_VIEWPORT, which selects the
 // render-target region (0, 0, rt_width, rt_height) at the lower left.
+//
+// Where it is: render_state.cpp holds the globals, the reset and clear,
+// push/pop, the selector, the 2D and full-screen layer helpers, fog and light;
+// projection.cpp the viewports, projections and the camera.
 #pragma once
 
+#include "core/flags.h"
 #include "core/vecmath.h"
 
 enum {
@@ -33,8 +38,17 @@ enum {
     RF_STENCIL_INVERT = 0x200000 // stencil test on, invert where the depth test passes
 };
 
-// The bits varnSetRenderFlags looks at.
-enum { RF_SELECTOR_MASK = 0x24bfc0 };
+// Every render flag.
+constexpr int render_flag_bits[] = {RF_NO_CULL,     RF_CULL_FRONT,   RF_NO_DEPTH, RF_NO_DEPTH_WRITE,
+                                    RF_ADD,         RF_INV_MULTIPLY, RF_MULTIPLY, RF_ALPHA,
+                                    RF_RT_VIEWPORT, RF_FLAT,         RF_SCREEN,   RF_STENCIL_INVERT};
+enum { RF_ALL_FLAGS = varnFlagUnion(render_flag_bits) };
+static_assert(varnFlagsDisjoint(render_flag_bits), "two render flags share a bit");
+
+// The bits varnSetRenderFlags looks at: all but RF_RT_VIEWPORT, which only the
+// projections read.
+enum { RF_SELECTOR_MASK = RF_ALL_FLAGS & ~RF_RT_VIEWPORT };
+static_assert(RF_SELECTOR_MASK == 0x24bfc0, "the render flags the selector reads");
 
 // A camera position with its vertical field of view in degrees (0 selects 90).
 struct CameraEye {
@@ -64,8 +78,12 @@ void varnClearFrame(const float *rgba);
 
 // Sets the viewport the flags choose: render target or letterbox.
 void varnSetViewport(int flags);
-// Viewport, identity texture and projection, glOrtho(-1, 1, -1, 1, -near, -far),
-// identity modelview (current).
+// The matrices of every projection set-up, without the viewport: identity
+// texture matrix (active unit), projection = glOrtho(left ... far), identity
+// modelview left current.
+void varnLoadOrtho(double left, double right, double bottom, double top, double near_plane,
+                   double far_plane);
+// Viewport, then varnLoadOrtho(-1, 1, -1, 1, -near, -far).
 void varnOrtho(int flags);
 // Viewport, identity texture and projection, shift, gluPerspective(fov, 1.6,
 // near, far), identity modelview (current).
@@ -87,8 +105,8 @@ void varnSetRenderFlags(int flags);
 // function and sets the depth function to LEQUAL; none turns blending off
 // (the depth function is left alone). Returns the flag that matched, or 0.
 int varnSetBlendByFlags(int flags);
-// Lighting, fog, depth test, culling and S/T coordinate generation off: the
-// state of a plain textured layer pass.
+// Lighting, fog, depth test, culling and texture-coordinate generation off:
+// the state of a plain textured layer pass.
 void varnPlainLayerState();
 // The full-screen layer quad: corners counter-clockwise from (-1, -1) with
 // texture coordinates (s0, t0), (s1, t0), (s1, t1), (s0, t1), at depth

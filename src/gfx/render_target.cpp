@@ -19,15 +19,8 @@ GLenum varnColorFormat() {
 // Fills in a w x h render texture and uploads zeros as its only level.
 static void make_render_texture(Texture *tex, int w, int h, int flags, GLenum format,
                                 const unsigned char *zeros) {
-    glGenTextures(1, &tex->id);
-    tex->flags = flags;
-    tex->width = w;
-    tex->height = h;
     // Texture coordinates 0..1 cover exactly the captured rt_width x rt_height.
-    tex->scale_s = (float)rt_width / rt_tex_width;
-    tex->scale_t = (float)rt_height / rt_tex_height;
-    tex->scale_r = 1;
-    glBindTexture(GL_TEXTURE_2D, tex->id);
+    varnInitTexture(tex, w, h, (float)rt_width / rt_tex_width, (float)rt_height / rt_tex_height, 1, flags);
     glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros);
 }
 

@@ -4,6 +4,15 @@
 // texture creators (files, depth-of-field atlas, grain, solid colour), the
 // engine's gamma-2 mipmap builder and the blur-atlas rectangle table.
 //
+// Where it is:
+//   jpeg.cpp                 varnLoadJpeg
+//   texture_create.cpp       varnLoadRgba, the record (varnInitTexture,
+//                            varnNewTexture), uploads (varnUploadPixels,
+//                            varnFinishTexture), varnTextureFromJpeg
+//   bokeh_atlas.cpp          blur_atlas_rects, varnBokehBlur, varnTextureBokehAtlas
+//   mipmaps.cpp              varnUploadMipmaps, varnHalveImage
+//   procedural_textures.cpp  varnGrainTexture, varnSolidTexture, varnUpdateTexture
+//
 // Invariants callers rely on:
 // - A Texture is allocated once with the C allocator and never freed; its GL
 //   texture is never deleted.
@@ -11,13 +20,16 @@
 //   OR it with the caller's flags on every bind.
 // - scale_s/scale_t/scale_r make texture coordinates 0..1 cover the picture
 //   inside its power-of-two padding, times the caller's own scale.
-// - Every creator ends with one varnLoadingStep(); the created texture is left
+// - Every creator ends with varnFinishTexture, so with one varnLoadingStep()
+//   (a loading-screen frame drawn and presented); the created texture is left
 //   bound to the 2D target of the active unit.
 // - Every failure (missing file, corrupt picture, mismatched alpha picture)
 //   ends the program through varnFatal.
 #pragma once
 
 #include <cstddef>
+
+#include "core/flags.h"
 
 struct Texture {
     unsigned int id;   // GL texture name
@@ -42,8 +54,16 @@ enum {
     TEX_INVERT = 0x10000000,     // creation: every byte becomes 255 - value
 };
 
+// Every texture flag.
+constexpr int texture_flag_bits[] = {TEX_NEAREST,  TEX_CLAMP,     TEX_SPHERE_MAP, TEX_EYE_LINEAR,
+                                     TEX_GEN_YZ,   TEX_NO_MIPMAP, TEX_GEN_XZ,     TEX_GEN_XY,
+                                     TEX_GEN_DIAG, TEX_TRILINEAR, TEX_REFLECT,    TEX_INVERT};
+enum { TEX_ALL_FLAGS = varnFlagUnion(texture_flag_bits) };
+static_assert(varnFlagsDisjoint(texture_flag_bits), "two texture flags share a bit");
+
 // The only bits a creator keeps in Texture::flags.
-enum { TEX_CREATION_MASK = TEX_NO_MIPMAP | TEX_REFLECT | TEX_INVERT };  // 0x18000020
+enum { TEX_CREATION_MASK = TEX_NO_MIPMAP | TEX_REFLECT | TEX_INVERT };
+static_assert(TEX_CREATION_MASK == 0x18000020, "the creation mask of the texture loaders");
 
 // Alpha from a pixel's colour, for pictures without an alpha picture.
 typedef unsigned char (*VarnAlphaFn)(unsigned char r, unsigned char g, unsigned char b);
@@ -76,13 +96,28 @@ unsigned char *varnDecodeRgba(const char *path, const char *alpha_path, VarnAlph
 // in `kept`. Both buffers are malloc'ed; the picture is freed.
 unsigned char *varnPadPicture(unsigned char *rgba, int w, int h, int kept, int *padded_w, int *padded_h);
 
-// A new record (C allocator) with a fresh GL texture bound to the 2D target.
+// Where a created texture's mip levels come from (it has none with TEX_NO_MIPMAP).
+enum TextureMipmaps {
+    MIPMAPS_GLU,     // gluBuild2DMipmaps: the pictures read from files
+    MIPMAPS_ENGINE,  // varnUploadMipmaps (gamma 2): generated textures and the atlas
+};
+
+// Fills in the record and gives it a fresh GL texture, left bound to the 2D target.
+void varnInitTexture(Texture *tex, int width, int height, float scale_s, float scale_t, float scale_r,
+                     int flags);
+// A new record (C allocator) made by varnInitTexture.
 Texture *varnNewTexture(int width, int height, float scale_s, float scale_t, float scale_r,
                         int flags);
 
 // Uploads into the bound 2D texture: level 0 only (RGBA8) with TEX_NO_MIPMAP,
 // else through varnUploadMipmaps (which overwrites rgba).
 void varnUploadPixels(int w, int h, unsigned char *rgba, int flags);
+
+// The end of every texture creator: uploads tex->width x tex->height RGBA
+// bytes into tex, which is bound (level 0 only when tex->flags has
+// TEX_NO_MIPMAP, else with the mipmaps `mipmaps` names), frees rgba (C
+// allocator), takes one varnLoadingStep() and returns tex.
+Texture *varnFinishTexture(Texture *tex, unsigned char *rgba, TextureMipmaps mipmaps);
 
 // The general picture loader: padding to powers of two in opaque white;
 // alpha from alpha_path's red bytes, else fn(r, g, b), else 0; TEX_INVERT;

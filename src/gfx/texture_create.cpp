@@ -53,9 +53,8 @@ unsigned char *varnLoadRgba(const char *path, const char *alpha_path, VarnAlphaF
     return rgba;
 }
 
-Texture *varnNewTexture(int width, int height, float scale_s, float scale_t, float scale_r,
-                        int flags) {
-    Texture *tex = static_cast<Texture *>(malloc(sizeof(Texture)));
+void varnInitTexture(Texture *tex, int width, int height, float scale_s, float scale_t, float scale_r,
+                     int flags) {
     glGenTextures(1, &tex->id);
     tex->scale_s = scale_s;
     tex->scale_t = scale_t;
@@ -64,6 +63,12 @@ Texture *varnNewTexture(int width, int height, float scale_s, float scale_t, flo
     tex->height = height;
     tex->flags = flags;
     glBindTexture(GL_TEXTURE_2D, tex->id);
+}
+
+Texture *varnNewTexture(int width, int height, float scale_s, float scale_t, float scale_r,
+                        int flags) {
+    Texture *tex = static_cast<Texture *>(malloc(sizeof(Texture)));
+    varnInitTexture(tex, width, height, scale_s, scale_t, scale_r, flags);
     return tex;
 }
 
@@ -74,6 +79,18 @@ void varnUploadPixels(int w, int h, unsigned char *rgba, int flags) {
     } else {
         varnUploadMipmaps(w, h, rgba);
     }
+}
+
+Texture *varnFinishTexture(Texture *tex, unsigned char *rgba, TextureMipmaps mipmaps) {
+    if (mipmaps == MIPMAPS_GLU && !(tex->flags & TEX_NO_MIPMAP)) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, tex->width, tex->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    } else {
+        varnUploadPixels(tex->width, tex->height, rgba, tex->flags);
+    }
+    free(rgba);
+    varnLoadingStep();
+    return tex;
 }
 
 // Power-of-two size of a padded picture side. varnNextPow2 gives 0 for a
@@ -107,15 +124,7 @@ Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlpha
     unsigned char *rgba = varnLoadRgba(path, alpha_path, fn, &w, &h);
     unsigned char *padded = varnPadPicture(rgba, w, h, kept, &W, &H);
 
-    Texture *tex = varnNewTexture(W, H, static_cast<float>(w) / W * sx,
-                                  static_cast<float>(h) / H * sy, sz, kept);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (kept & TEX_NO_MIPMAP) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, padded);
-    } else {
-        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, W, H, GL_RGBA, GL_UNSIGNED_BYTE, padded);
-    }
-    free(padded);
-    varnLoadingStep();
-    return tex;
+    Texture *tex =
+        varnNewTexture(W, H, static_cast<float>(w) / W * sx, static_cast<float>(h) / H * sy, sz, kept);
+    return varnFinishTexture(tex, padded, MIPMAPS_GLU);
 }

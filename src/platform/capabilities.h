@@ -6,6 +6,9 @@
 // multisampled window when FSAA is asked for and possible. varnCheckFramebuffer
 // requires 24 colour bits and picks the clamp mode from the GL version.
 // varnCheckGLError ends the program on any GL error left at the end of a frame.
+// Missing capabilities end the program through varnFatal; the fallbacks (no
+// swap control, no multisampling) warn through varnWarn: a line on stderr and,
+// where somebody can answer it, a message box.
 #pragma once
 
 #include "platform/gl_api.h"

@@ -1,15 +1,10 @@
-// The display settings that drawing code reads, and the show's title.
+// The display sizes and switches that drawing code reads (display.cpp).
 //
 // Chosen before the window opens (command line, then the settings dialog) and
 // fixed afterwards, except that the capability checks may clear `fsaa`.
 // `rt_tex_width` / `rt_tex_height` are set once the window exists;
 // `loading_done` becomes 1 after the asset loader's last loading frame.
 #pragma once
-
-// The window title and every message-box caption.
-#define SHOW_TITLE "\"Quarrymoth\" - Tarnfest 2005 Invitation by Ozl & Prunkel."
-// The same without the final full stop: the multisample window's title.
-#define SHOW_TITLE_SHORT "\"Quarrymoth\" - Tarnfest 2005 Invitation by Ozl & Prunkel"
 
 extern int fullscreen;
 extern int screen_width, screen_height;

@@ -3,7 +3,8 @@
 //
 // Include this instead of <GL/gl.h>: the system header declares the ARB
 // multitexture functions itself, so the fetched entries live under varn_*
-// names and the macros below route the usual names to them.
+// names and the macros below route the usual names to them. The entries are
+// defined and fetched in capabilities.cpp (varnFetchMultitexture).
 #pragma once
 
 #include <GL/gl.h>

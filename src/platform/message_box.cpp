@@ -6,13 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/display.h"
+#include "platform/window.h"
 
 int varnMessageBoxesAllowed() {
     const char *off = getenv("QUARRYMOTH_NO_MESSAGE_BOXES");
     if (off && *off && strcmp(off, "0") != 0) return 0;
-    const char *driver = getenv("SDL_VIDEODRIVER");
-    if (driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) return 0;
+    if (varnHeadlessVideoDriver()) return 0;
     const char *x11 = getenv("DISPLAY");
     const char *wayland = getenv("WAYLAND_DISPLAY");
     if (!(x11 && *x11) && !(wayland && *wayland)) return 0;

@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "core/fatal.h"
 #include "platform/display.h"
 
@@ -137,13 +140,33 @@ int varnOpenMultisampleWindow(int full, int depth, const char *title, int x, int
     return 1;
 }
 
+// Whether SDL's driver `name` can start on the display its variable names.
+static int driver_reaches_display(const char *name, const char *variable) {
+    const char *display = getenv(variable);
+    if (!display || !*display) return 0;
+    if (SDL_VideoInit(name) != 0) return 0;
+    SDL_VideoQuit();
+    return 1;
+}
+
+int varnHeadlessVideoDriver() {
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+}
+
+int varnDisplayFound() {
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return 1;
+    return driver_reaches_display("x11", "DISPLAY") || driver_reaches_display("wayland", "WAYLAND_DISPLAY");
+}
+
 void varnSwapBuffers() {
     WindowSet *s = set_in_use();
     if (s->window) SDL_GL_SwapWindow(s->window);
 }
 
-void varnCloseWindow() {
-    WindowSet *s = set_in_use();
+// Releases the context and destroys the window of one set, where they exist.
+static void close_set(WindowSet *s) {
     if (s->context) {
         SDL_GL_MakeCurrent(s->window, nullptr);
         SDL_GL_DeleteContext(s->context);
@@ -154,7 +177,18 @@ void varnCloseWindow() {
         SDL_DestroyWindow(s->window);
         s->window = nullptr;
     }
-    if (video_started) SDL_ShowCursor(SDL_ENABLE);
+}
+
+void varnCloseWindow() {
+    // Both sets, whichever exist: a fatal error between the FSAA request and
+    // the multisample window leaves fsaa set while only the first window is open.
+    close_set(&multisample_set);
+    close_set(&first_set);
+    if (!video_started) return;
+    SDL_ShowCursor(SDL_ENABLE);
+    // Fatal errors end the process with _Exit, which skips SDL's own clean-up.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    video_started = 0;
 }
 
 int varnSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval); }

@@ -7,11 +7,19 @@
 // display mode is changed to the chosen size where the system allows it;
 // where it does not, the drawable's real size becomes screen_width x
 // screen_height so the letterbox still fills the screen. varnCloseWindow
-// restores the desktop mode, releases everything and is safe at any time.
+// releases every context and window that exists (the first window too when
+// FSAA was asked for but the multisample window was never made), which gives
+// the desktop its mode back, shows the cursor and shuts SDL's video down; it
+// is safe at any time, also twice.
 #pragma once
 
 union SDL_Event;
 struct SDL_Window;
+
+// The window title and every message-box caption.
+#define SHOW_TITLE "\"Quarrymoth\" - Tarnfest 2005 Invitation by Ozl & Prunkel."
+// The same without the final full stop: the multisample window's title.
+#define SHOW_TITLE_SHORT "\"Quarrymoth\" - Tarnfest 2005 Invitation by Ozl & Prunkel"
 
 // The window procedure: receives every event polled by the main loop.
 typedef void (*VarnWindowProc)(const SDL_Event *event);
@@ -29,6 +37,16 @@ int varnOpenMultisampleWindow(int fullscreen, int depth, const char *title, int 
                               VarnWindowProc proc);
 void varnSwapBuffers();
 void varnCloseWindow();
+
+// 1 when the window has a screen to go on: SDL_VIDEODRIVER is set (the user's
+// choice stands, whatever it finds), or SDL's X11 or Wayland driver reaches the
+// display that DISPLAY or WAYLAND_DISPLAY names. Without one SDL would fall
+// back to its offscreen driver and play the show where nobody sees it. Call
+// before any window opens; nothing is left initialised.
+int varnDisplayFound();
+// 1 when SDL_VIDEODRIVER asks for the offscreen or the dummy driver: a window
+// nobody sees, so nothing may wait for an answer on screen.
+int varnHeadlessVideoDriver();
 
 // The window in use (the multisample one once it exists), or null.
 SDL_Window *varnCurrentWindow();

@@ -1,6 +1,7 @@
 // The show script: a frame plan drawn with the scenes and the screen effects.
 #include "show/timeline.h"
 
+#include "devtools/frame_capture.h"
 #include "gfx/effects.h"
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
@@ -68,11 +69,9 @@ void draw_frame_glow(const PlanGlow &g) {
     phase_done(PHASE_COMPOSITE);
 }
 
-// Step 1: the show time. This is where the developer tools' `capture_mode`
-// switches to stepping the stream at 25 frames per second of show time; it
-// then writes each finished frame out (varnDumpFrame) at the end of
-// show_timeline, after the film grain.
-float timeline_time() { return varnGetTime(); }
+// Step 1: the show time. The capture mode steps the stream instead, at a fixed
+// frame rate of show time, and writes each finished frame out after the grain.
+float timeline_time() { return capture_mode ? varnCaptureStep() : varnGetTime(); }
 
 }  // namespace
 
@@ -99,4 +98,7 @@ void show_timeline_at(float t) {
     draw_frame_plan(&plan);
 }
 
-void show_timeline() { show_timeline_at(timeline_time()); }
+void show_timeline() {
+    show_timeline_at(timeline_time());
+    if (capture_mode) varnDumpFrame();
+}

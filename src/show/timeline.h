@@ -2,7 +2,9 @@
 //
 // show_timeline is called once per frame by show_frame, with the GL context
 // current and the assets loaded, before the buffer swap. It reads the show
-// clock, refreshes the spectrum bands and draws the frame that plan_frame
+// clock (or, in capture mode, steps the stream to the next captured frame's
+// time and writes the finished frame out with varnDumpFrame at the end),
+// refreshes the spectrum bands and draws the frame that plan_frame
 // (show/frame_plan.h) lays out for that time: the main scene and the overlay
 // layers into the render-target region, the captured frame redrawn through a
 // wobbling 16 x 9 grid with a ring-blur or zoom glow over the letterbox, then

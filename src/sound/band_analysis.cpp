@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/vecmath.h"
 #include "sound/music_player.h"
 #include "sound/sound_stream.h"
 #include "sound/stream_clock.h"
@@ -18,7 +19,7 @@ struct HannTable {
     float w[SPECTRUM_WINDOW];
     HannTable() {
         for (int i = 0; i < SPECTRUM_WINDOW; i++)
-            w[i] = static_cast<float>(0.5 - 0.5 * cos(2.0 * M_PI * i / SPECTRUM_WINDOW));
+            w[i] = static_cast<float>(0.5 - 0.5 * cos(2.0 * VARN_PI * i / SPECTRUM_WINDOW));
     }
 };
 

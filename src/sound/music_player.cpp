@@ -13,6 +13,7 @@
 
 SoundStream *music_stream = nullptr;
 int music_channel = -1;
+int music_output = SOUND_OUTPUT_DEVICE;
 
 // The version of the sound layer this player was written against.
 #define MUSIC_REQUIRED_LAYER_VERSION 1.0f
@@ -98,7 +99,7 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
     music_path = strdup(path);
 
     if (varnSoundGetVersion() < MUSIC_REQUIRED_LAYER_VERSION) varnFatal("Sound layer: Wrong library version!");
-    if (!varnSoundInit(SOUND_RATE, SOUND_OUTPUT_DEVICE)) {
+    if (!varnSoundInit(SOUND_RATE, music_output)) {
         varnSoundClose();
         varnFatal(varnMusicErrorString(varnSoundGetError()));
     }

@@ -2,8 +2,8 @@
 #include "sound/show_clock.h"
 
 #include <cmath>
-#include <ctime>
 
+#include "core/timer.h"
 #include "platform/window.h"
 #include "sound/music_player.h"
 #include "sound/sound_stream.h"
@@ -13,7 +13,8 @@ float music_tempo = 0.0f;
 float paused_at = 0.0f;
 
 // Deliberately not pi: the sine of a whole number of milliseconds times this
-// wanders, so the sleep while paused varies between 1 and 201 ms per frame.
+// wanders, so the sleep while paused varies between 1 and 201 ms per frame
+// (with pi the sine would be nearly 0 and the sleep a constant 100 or 101 ms).
 static const double pause_wander = 3.141582653589793;
 
 float varnMsToPatterns(int ms, float tempo) {
@@ -27,7 +28,9 @@ int varnPatternsToMs(float t, float tempo) {
 
 float varnGetTime() {
     if (paused_at != 0.0f) {
-        long c = static_cast<long>(clock() / (CLOCKS_PER_SEC / 1000));
+        // Wall-clock milliseconds: the processor time of a sleeping process
+        // hardly moves, and the sleep would stop wandering.
+        int64_t c = varnClockMs();
         varnSleep(static_cast<int>(sin(c * pause_wander) * 100 + 101));
         varnSeek(paused_at);
         return paused_at;

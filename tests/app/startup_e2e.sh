@@ -64,11 +64,44 @@ expect_exit "one texture unit" "$fatal" \
 # destroying the first does not quit.
 expect_clean_quit "fsaa re-creates the window and runs on" INT "$exe" --no-dialog --windowed --fsaa
 
+# A fatal error in the capability checks with FSAA asked for, before the
+# multisample window exists: the first (full-screen) window is closed all the
+# same, so the desktop gets its display mode back.
+expect_exit "fsaa, then no GL_ARB_multitexture" "$fatal" \
+    "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
+    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture QUARRYMOTH_SHIM_COUNT_WINDOWS=1 \
+    "$exe" --no-dialog --fsaa
+if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
+    pass "the fatal error closed the full-screen window"
+else
+    fail "the fatal error left a window open"
+fi
+
+# The normal end with FSAA: neither window is left open.
+expect_clean_quit "fsaa show quits on SIGINT with every window closed" INT \
+    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_COUNT_WINDOWS=1 "$exe" --no-dialog --windowed --fsaa
+if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
+    pass "no window left"
+else
+    fail "a window left open"
+fi
+
 # FSAA without GL_ARB_multisample: one warning, and the show goes on.
 expect_clean_quit "fsaa without multisample runs on" INT \
     env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multisample "$exe" --no-dialog --windowed --fsaa
 n=$(grep -c "GL_ARB_multisample, turning it off" "$err")
 if [ "$n" -eq 1 ]; then pass "exactly one multisample warning"; else fail "$n multisample warnings"; fi
+
+# No display at all, or one that nobody answers, and no video driver chosen:
+# one line that says so and how to run headless or make a video, exit 1.
+no_display_line="quarrymoth: no display found; to run headless set SDL_VIDEODRIVER=offscreen, or make a video with --video FILE"
+expect_exit "no DISPLAY nor WAYLAND_DISPLAY" "$fatal" "$no_display_line" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --no-dialog --windowed
+if [ "$(wc -l <"$err")" -eq 1 ]; then pass "one line"; else fail "more than the one line"; fi
+unused=7391
+while [ -e "/tmp/.X11-unix/X$unused" ]; do unused=$((unused + 1)); done
+expect_exit "DISPLAY without an X server" "$fatal" "$no_display_line" \
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$unused" "$exe" --no-dialog --windowed
 
 # No display and no way to make a context.
 expect_exit "no display" "$fatal" "Init failed!" \

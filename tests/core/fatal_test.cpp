@@ -15,10 +15,11 @@ TEST(FatalDeathTest, ExitsWithTheFatalCodeAndPrintsTheText) {
 }
 
 TEST(FatalDeathTest, FormattedText) {
-    EXPECT_EXIT(varnFatalf("Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!",
-                           1),
-                ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                "^Your shitty 3d card has only 1 multitexturing units, and 2 is required to view this demo!\n$");
+    EXPECT_EXIT(
+        varnFatalf(
+            "Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!", 1),
+        ::testing::ExitedWithCode(VARN_EXIT_FATAL),
+        "^Your shitty 3d card has only 1 multitexturing units, and 2 is required to view this demo!\n$");
     EXPECT_EXIT(varnFatalf("%s not found", "data/soundtrack.ogg"), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "^data/soundtrack.ogg not found\n$");
 }

@@ -1,28 +1,27 @@
 // Profiling timers: the stack discipline and the printed line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <string>
+#include <thread>
 
 #include "core/timer.h"
 
 namespace {
 
-// Burns processor time: the timers measure the process clock.
-void burn_ms(double ms) {
-    clock_t end = clock() + static_cast<clock_t>(ms * CLOCKS_PER_SEC / 1000.0);
-    volatile double x = 0;
-    while (clock() < end) x = x + 1.0;
-}
+// Sleeps: the timers measure wall-clock time, which runs on while the process
+// waits (a clock of processor time would hardly move).
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TEST(Timer, LinePrintsNameAndSecondsWithFourDecimals) {
     ::testing::internal::CaptureStderr();
     TimerNode *node = varnTimerStart("precalc");
-    burn_ms(30);
+    sleep_ms(30);
     varnTimerStop(node);
     std::string line = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(::testing::internal::RE::FullMatch(line, "precalc in 0\\.0[0-9]{3}s\n")) << line;
+    // Whole milliseconds: the fourth decimal is always 0.
+    ASSERT_TRUE(::testing::internal::RE::FullMatch(line, "precalc in 0\\.0[0-9]{2}0s\n")) << line;
     double seconds = std::stod(line.substr(strlen("precalc in ")));
     EXPECT_GE(seconds, 0.025);
     EXPECT_LT(seconds, 0.5);
@@ -52,6 +51,13 @@ TEST(Timer, NameIsNotCopied) {
     ::testing::internal::CaptureStderr();
     varnTimerStop(node);
     ::testing::internal::GetCapturedStderr();
+}
+
+TEST(Timer, ClockCountsWholeMillisecondsOfRealTime) {
+    int64_t before = varnClockMs();
+    sleep_ms(50);
+    int64_t after = varnClockMs();
+    EXPECT_GE(after - before, 49);  // 50 ms of sleep, read at whole milliseconds
 }
 
 }  // namespace

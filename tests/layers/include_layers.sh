@@ -29,7 +29,8 @@ find . \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print | sed 's|^\./||'
             lines++
             to = $0; sub(/^[^"]*"/, "", to); sub(/\/.*/, "", to)
             if (!(to in layer)) {
-                print "FAIL: src/" FILENAME ":" FNR ": includes from \"" to "\", which has no layer: " $0; faults++
+                print "FAIL: src/" FILENAME ":" FNR ": includes from \"" to "\", which has no layer: " $0
+                faults++
             } else if (layer[to] > layer[from]) {
                 print "FAIL: src/" FILENAME ":" FNR ": " from " (layer " layer[from] ") includes " to \
                       " (layer " layer[to] "): " $0

@@ -44,6 +44,15 @@ TEST(MusicCallback, OnlyTheEndRequestsQuit) {
     quit_requested = 0;
 }
 
+// Without a handler (a player used on its own) the end is only acknowledged.
+TEST(MusicCallback, TheEndWithoutAHandlerChangesNothing) {
+    music_end_callback = nullptr;
+    quit_requested = 0;
+    EXPECT_EQ(varnMusicCallback(nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(quit_requested.load(), 0);
+    music_end_callback = show_music_end;
+}
+
 // Each case writes its soundtrack and opens it in a child process, which must
 // end with the fatal exit code and the message on the error stream.
 class BadSoundtrack : public ::testing::Test {

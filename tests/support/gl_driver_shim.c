@@ -5,11 +5,17 @@
  *                                    from glGetString(GL_EXTENSIONS)
  *   QUARRYMOTH_SHIM_TEXTURE_UNITS    the value GL_MAX_TEXTURE_UNITS_ARB reads
  * (Mesa refuses to switch its always-on extensions off through
- * MESA_EXTENSION_OVERRIDE, so the tests hide them here.) */
+ * MESA_EXTENSION_OVERRIDE, so the tests hide them here.)
+ * It also counts the SDL windows made and destroyed and, with
+ *   QUARRYMOTH_SHIM_COUNT_WINDOWS    set,
+ * writes "gl_driver_shim: N windows open at exit" on stderr when the process
+ * ends, through exit or _Exit: a window left open there is a display the
+ * program did not restore. */
 #define _GNU_SOURCE
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <dlfcn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -59,3 +65,39 @@ void glGetIntegerv(GLenum name, GLint *value) {
     }
     real(name, value);
 }
+
+/* SDL's window calls, by their C signatures (the shim does not need SDL's headers). */
+typedef struct SDL_Window SDL_Window;
+static int open_windows;
+
+SDL_Window *SDL_CreateWindow(const char *title, int x, int y, int w, int h, unsigned int flags) {
+    static SDL_Window *(*real)(const char *, int, int, int, int, unsigned int);
+    if (!real) real = (SDL_Window * (*)(const char *, int, int, int, int, unsigned int)) dlsym(RTLD_NEXT, "SDL_CreateWindow");
+    SDL_Window *window = real(title, x, y, w, h, flags);
+    if (window) open_windows++;
+    return window;
+}
+
+void SDL_DestroyWindow(SDL_Window *window) {
+    static void (*real)(SDL_Window *);
+    if (!real) real = (void (*)(SDL_Window *))dlsym(RTLD_NEXT, "SDL_DestroyWindow");
+    if (window) open_windows--;
+    real(window);
+}
+
+static void report_windows(void) {
+    if (getenv("QUARRYMOTH_SHIM_COUNT_WINDOWS"))
+        fprintf(stderr, "gl_driver_shim: %d windows open at exit\n", open_windows);
+}
+
+/* The program's fatal path ends with _Exit, which runs no exit handlers. */
+void _Exit(int status) {
+    static void (*real)(int);
+    if (!real) real = (void (*)(int))dlsym(RTLD_NEXT, "_Exit");
+    report_windows();
+    fflush(stderr);
+    real(status);
+    __builtin_unreachable();
+}
+
+__attribute__((destructor)) static void report_at_exit(void) { report_windows(); }

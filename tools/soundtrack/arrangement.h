@@ -20,4 +20,4 @@
 #include "mix.h"
 
 // Plays every voice of the track into the buses of `mix` (already sized).
-void arrange_soundtrack(Mix& mix);
+void arrange_soundtrack(Mix &mix);

@@ -13,16 +13,16 @@
 
 // Adds the wet output of a stereo hall reverb fed with the mono `send` into
 // `target`.
-void reverb_return(const std::vector<float>& send, Bus& target, float wet);
+void reverb_return(const std::vector<float> &send, Bus &target, float wet);
 
 // Adds a ping-pong echo of the mono `send` (delay in frames, feedback 0..1,
 // darkened on every repeat) into `target`.
-void echo_return(const std::vector<float>& send, Bus& target, long delay, float feedback, float wet);
+void echo_return(const std::vector<float> &send, Bus &target, long delay, float feedback, float wet);
 
 // Pumps the bus down by `depth` at every kick start, recovering with time
 // constant release_s (each kick restarts the envelope).
-void duck_under_kicks(Bus& bus, const std::vector<long>& kicks, float depth, float release_s);
+void duck_under_kicks(Bus &bus, const std::vector<long> &kicks, float depth, float release_s);
 
 // Low-pass the frames [from, to) with a cutoff moving exponentially from
 // from_hz to to_hz.
-void lowpass_sweep(Bus& bus, long from, long to, float from_hz, float to_hz);
+void lowpass_sweep(Bus &bus, long from, long to, float from_hz, float to_hz);

@@ -16,18 +16,17 @@ constexpr float TARGET_LOUDNESS_LUFS = -14.0f;
 
 // Integrated loudness (K-weighted, 400 ms blocks, absolute and relative
 // gates) of interleaved stereo; -70 for silence.
-double loudness_lufs(const float* interleaved, long frames);
+double loudness_lufs(const float *interleaved, long frames);
 
 // Largest absolute sample, in dBFS (-200 for silence).
-double peak_dbfs(const float* interleaved, long frames);
+double peak_dbfs(const float *interleaved, long frames);
 
 // Scales the gain so that, after limiting to LIMITER_CEILING, the loudness
 // meets the target. `left`/`right` hold the mix (consumed); the result goes
 // to `out` interleaved. Returns the gain applied, in dB.
-double master_to_target(std::vector<float>& left, std::vector<float>& right,
-                        std::vector<float>& out);
+double master_to_target(std::vector<float> &left, std::vector<float> &right, std::vector<float> &out);
 
 // Look-ahead limiter in place over interleaved stereo: the gain reaches its
 // floor before the peak that needs it (3 ms ahead) and recovers within about
 // 80 ms.
-void limit_peaks(std::vector<float>& interleaved, float ceiling);
+void limit_peaks(std::vector<float> &interleaved, float ceiling);

@@ -10,9 +10,9 @@
 #include <vector>
 
 struct Soundtrack {
-  std::vector<float> samples;  // interleaved stereo, 44,100 Hz
-  long frames = 0;
-  double master_gain_db = 0.0;
+    std::vector<float> samples;  // interleaved stereo, 44,100 Hz
+    long frames = 0;
+    double master_gain_db = 0.0;
 };
 
-void render_soundtrack(Soundtrack& out);
+void render_soundtrack(Soundtrack &out);

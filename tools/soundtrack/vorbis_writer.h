@@ -7,4 +7,4 @@
 
 // Encodes interleaved stereo float frames at 44,100 Hz with the given VBR
 // quality (-0.1 .. 1.0). Returns false (with a message on stderr) on failure.
-bool write_vorbis(const char* path, const float* interleaved, long frames, float quality);
+bool write_vorbis(const char *path, const float *interleaved, long frames, float quality);

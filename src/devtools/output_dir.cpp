@@ -1,0 +1,53 @@
+// The developer tools' output directory.
+#include "devtools/output_dir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+char devtools_output_dir[4096] = ".";
+
+int varnSetOutputDir(const char *path) {
+    char joined[sizeof devtools_output_dir];
+    int n;
+    if (path[0] == '/') {
+        n = snprintf(joined, sizeof joined, "%s", path);
+    } else {
+        char cwd[sizeof devtools_output_dir];
+        if (!getcwd(cwd, sizeof cwd)) return 0;
+        n = snprintf(joined, sizeof joined, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);
+    }
+    if (n < 0 || static_cast<size_t>(n) >= sizeof joined) return 0;
+    // No trailing slash (but "/" stays "/").
+    while (n > 1 && joined[n - 1] == '/') joined[--n] = '\0';
+    memcpy(devtools_output_dir, joined, static_cast<size_t>(n) + 1);
+    return 1;
+}
+
+int varnOutputPath(char *out, size_t size, const char *name) {
+    const char *sep = strcmp(devtools_output_dir, "/") == 0 ? "" : "/";
+    int n = snprintf(out, size, "%s%s%s", devtools_output_dir, sep, name);
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+int varnMakeDirectories(const char *path) {
+    char partial[sizeof devtools_output_dir];
+    size_t length = strlen(path);
+    if (length == 0 || length >= sizeof partial) return ENAMETOOLONG;
+    memcpy(partial, path, length + 1);
+    // Each prefix ending before a slash, then the whole path.
+    for (size_t i = 1; i <= length; i++) {
+        if (partial[i] != '/' && partial[i] != '\0') continue;
+        char kept = partial[i];
+        partial[i] = '\0';
+        if (mkdir(partial, 0777) != 0 && errno != EEXIST) return errno;
+        partial[i] = kept;
+    }
+    struct stat st;
+    if (stat(path, &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Video export: the captured frames piped to the ffmpeg program, with the
+// matching stretch of the soundtrack muxed in.
+//
+// Owns the encoder process and its pipe. The container follows the file's
+// extension: ".mp4" gives H.264 (yuv420p, CRF 18) with AAC, ".webm" VP9 with
+// Opus. Frames arrive from varnDumpFrame as the back buffer reads them
+// (bottom row first, video_read_format); the rows go out top first. The
+// audio is cut from the soundtrack file by ffmpeg itself, from the first
+// frame's position for the capture's length, so the two start together and
+// end within a frame of each other.
+//
+// The encoder runs in its own process group: Ctrl+C reaches only this
+// program, which stops rendering, closes the pipe and lets ffmpeg finish a
+// playable file of what was rendered. Progress goes to stderr: a bar redrawn
+// in place on a terminal, a plain line every few seconds otherwise.
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum VideoContainer { VIDEO_UNKNOWN = 0, VIDEO_MP4, VIDEO_WEBM };
+
+// Everything the encoder's command line depends on.
+struct VideoJob {
+    const char *output;      // the video file
+    const char *audio;       // the soundtrack file
+    int container;
+    int width, height, fps;
+    int start_ms;            // soundtrack position of the first frame
+    int duration_ms;         // length of the stretch
+};
+
+enum { VIDEO_FPS_MIN = 24, VIDEO_FPS_MAX = 120, VIDEO_FPS_DEFAULT = 60 };
+
+// How varnDumpFrame reads a frame for the encoder.
+extern const int video_bytes_per_pixel;
+extern const unsigned int video_read_format;
+
+// The container for a file name by its extension (case ignored).
+int varnVideoContainer(const char *path);
+// The encoder's command line, program name first.
+std::vector<std::string> varnVideoArguments(const VideoJob *job);
+// "ffmpeg" found on PATH as an executable.
+int varnFfmpegAvailable();
+// Checks, before any rendering, that the encoder exists and that the file can
+// be written (creating no file that was not there); ends the program with a
+// one-line message otherwise.
+void varnVideoCheck(const char *output);
+
+// The progress text after `done` of `total` frames in `seconds`: the bar form
+// for a terminal (starting with "\r"), else one plain line ending in "\n".
+void varnVideoProgressText(char *out, int size, int done, int total, double seconds, int terminal);
+
+// Starts the encoder for the job (ends the program when it cannot start).
+void varnVideoStart(const VideoJob *job, int total_frames);
+// Sends one frame (width x height in video_read_format, bottom row first).
+void varnVideoWriteFrame(const unsigned char *pixels, int width, int height);
+// Closes the pipe, waits for the encoder and reports; a failed encoder ends the
+// program. Safe to call when no encoder runs.
+void varnVideoFinish();

@@ -1,0 +1,150 @@
+// The developer and video options: values, paths, combinations, the help.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/settings.h"
+
+namespace {
+
+struct Parsed {
+    OptionsResult result;
+    Options options;
+    std::string out, err;
+};
+
+Parsed parse(std::vector<const char *> args) {
+    args.insert(args.begin(), "quarrymoth");
+    varnSetDefaultSettings();
+    Parsed p;
+    FILE *out = tmpfile(), *err = tmpfile();
+    p.result = varnParseOptions(static_cast<int>(args.size()), const_cast<char **>(args.data()), &p.options, out,
+                                err);
+    for (auto [file, text] : {std::pair{out, &p.out}, std::pair{err, &p.err}}) {
+        rewind(file);
+        char buf[8192];
+        size_t n = fread(buf, 1, sizeof buf, file);
+        text->assign(buf, n);
+        fclose(file);
+    }
+    return p;
+}
+
+std::string cwd() {
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+TEST(DeveloperOptions, OffByDefault) {
+    Parsed p = parse({});
+    EXPECT_EQ(p.options.stats, 0);
+    EXPECT_EQ(p.options.messages, 0);
+    EXPECT_EQ(p.options.capture, 0);
+    EXPECT_STREQ(p.options.video_file, "");
+    EXPECT_EQ(p.options.start, 0.0f);
+    EXPECT_EQ(p.options.from, -1.0f);
+    EXPECT_EQ(p.options.to, -1.0f);
+    EXPECT_EQ(p.options.fps, 0);
+}
+
+TEST(DeveloperOptions, VideoIsWindowlessWithoutDialogOrVsyncAndItsPathAbsolute) {
+    for (std::vector<const char *> args : {std::vector<const char *>{"--vsync", "--video", "show.mp4"},
+                                           std::vector<const char *>{"--vsync", "--video=show.mp4"}}) {
+        Parsed p = parse(args);
+        ASSERT_EQ(p.result, OPTIONS_RUN) << p.err;
+        EXPECT_EQ(std::string(p.options.video_file), cwd() + "/show.mp4");
+        EXPECT_EQ(p.options.no_dialog, 1);
+        EXPECT_EQ(fullscreen, 0);
+        EXPECT_EQ(vsync, 0);
+    }
+    Parsed p = parse({"--video", "/tmp/x/Show.WEBM", "--mode", "800x600", "--fps", "30", "--from=2", "--to", "4.5"});
+    ASSERT_EQ(p.result, OPTIONS_RUN) << p.err;
+    EXPECT_STREQ(p.options.video_file, "/tmp/x/Show.WEBM");
+    EXPECT_EQ(screen_width, 800);
+    EXPECT_EQ(p.options.fps, 30);
+    EXPECT_EQ(p.options.from, 2.0f);
+    EXPECT_EQ(p.options.to, 4.5f);
+}
+
+TEST(DeveloperOptions, CaptureDirectoryIsOptionalAndAbsolute) {
+    struct Case { std::vector<const char *> args; std::string dir; int stats; } cases[] = {
+        {{"--capture"}, cwd(), 0},
+        {{"--capture", "--stats"}, cwd(), 1},  // an option after it is not its directory
+        {{"--capture", "frames"}, cwd() + "/frames", 0},
+        {{"--capture=frames/a"}, cwd() + "/frames/a", 0},
+        {{"--capture", "/tmp/frames"}, "/tmp/frames", 0},
+    };
+    for (const Case &c : cases) {
+        Parsed p = parse(c.args);
+        ASSERT_EQ(p.result, OPTIONS_RUN) << c.args[0] << p.err;
+        EXPECT_EQ(p.options.capture, 1);
+        EXPECT_EQ(std::string(p.options.capture_dir), c.dir);
+        EXPECT_EQ(p.options.stats, c.stats);
+        EXPECT_EQ(p.options.no_dialog, 1);
+        EXPECT_EQ(fullscreen, 0) << "a capture is windowed unless asked";
+    }
+    parse({"--capture", "--fullscreen"});
+    EXPECT_EQ(fullscreen, 1);
+}
+
+TEST(DeveloperOptions, SwitchesAndStart) {
+    Parsed p = parse({"--stats", "--messages", "--start", "12.5"});
+    ASSERT_EQ(p.result, OPTIONS_RUN);
+    EXPECT_EQ(p.options.stats, 1);
+    EXPECT_EQ(p.options.messages, 1);
+    EXPECT_EQ(p.options.start, 12.5f);
+    EXPECT_EQ(p.options.no_dialog, 0) << "the interactive show keeps its dialog";
+    EXPECT_EQ(parse({"--start=3"}).options.start, 3.0f);
+}
+
+TEST(DeveloperOptions, BadValuesAndCombinationsAreUsageErrors) {
+    struct Case { std::vector<const char *> args; const char *says; } cases[] = {
+        {{"--video"}, "--video needs a file name"},
+        {{"--video="}, "--video needs a file name"},
+        {{"--video", "show.avi"}, "must end in .mp4 or .webm"},
+        {{"--video", "show"}, "must end in .mp4 or .webm"},
+        {{"--video", "a.mp4/show"}, "must end in .mp4 or .webm"},
+        {{"--video", "a.mp4", "--fps", "23"}, "bad frame rate '23'"},
+        {{"--video", "a.mp4", "--fps=121"}, "bad frame rate '121'"},
+        {{"--video", "a.mp4", "--fps", "60fps"}, "bad frame rate '60fps'"},
+        {{"--video", "a.mp4", "--fps"}, "bad frame rate ''"},
+        {{"--start", "-1"}, "bad pattern '-1' for --start"},
+        {{"--start", "x"}, "bad pattern 'x' for --start"},
+        {{"--start", "nan"}, "bad pattern 'nan' for --start"},
+        {{"--video", "a.mp4", "--to", "0"}, "bad pattern '0' for --to"},
+        {{"--video", "a.mp4", "--from", "4", "--to", "4"}, "--to must come after --from"},
+        {{"--from", "1"}, "--from and --to bound --video and --capture only"},
+        {{"--fps", "30"}, "--fps applies to --video and --capture only"},
+        {{"--video", "a.mp4", "--capture"}, "--video and --capture: choose one"},
+        {{"--video", "a.mp4", "--start", "2"}, "use --from with --video and --capture"},
+        {{"--capture="}, "--capture= needs a directory"},
+        {{"--videos", "a.mp4"}, "unknown option '--videos'"},
+    };
+    for (const Case &c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.result, OPTIONS_EXIT_USAGE) << c.says;
+        std::string first = p.err.substr(0, p.err.find('\n'));
+        EXPECT_NE(first.find(c.says), std::string::npos) << first;
+        EXPECT_NE(p.err.find("Usage: quarrymoth"), std::string::npos);
+    }
+}
+
+TEST(DeveloperOptions, HelpNamesEveryOptionAndTheVsyncRule) {
+    for (const char *h : {"-h", "--help"}) {
+        Parsed p = parse({h});
+        EXPECT_EQ(p.result, OPTIONS_EXIT_OK);
+        for (const char *option : {"-h", "--help", "--version", "--windowed", "--fullscreen", "--mode", "--vsync",
+                                   "--no-vsync", "--loop", "--fsaa", "--no-dialog", "--start", "--video", "--fps",
+                                   "--from", "--to", "--capture", "--stats", "--messages", "--option=VALUE"})
+            EXPECT_NE(p.out.find(option), std::string::npos) << option;
+        EXPECT_NE(p.out.find("VSync\n                              is on in the dialog and off with --no-dialog"),
+                  std::string::npos) << p.out;
+        EXPECT_NE(p.out.find("ends by itself"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Scratch directories and file reads for the developer-tools tests.
+#include "devtools/devtools_test_env.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+static std::string scratch_root() {
+    return std::string(QUARRYMOTH_BINARY_DIR) + "/devtools_test." + std::to_string(getpid());
+}
+
+// Frames and videos are large: the process's scratch tree goes at exit.
+static void remove_scratch_root() {
+    std::string command = "rm -rf '" + scratch_root() + "'";
+    if (system(command.c_str()) != 0) fprintf(stderr, "cannot remove %s\n", scratch_root().c_str());
+}
+
+std::string varnTestScratchDir(const char *name) {
+    static int cleanup_registered = 0;
+    if (!cleanup_registered) {
+        cleanup_registered = 1;
+        atexit(remove_scratch_root);
+    }
+    std::string dir = scratch_root() + "/" + name;
+    std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+    if (system(command.c_str()) != 0) abort();
+    return dir;
+}
+
+std::vector<unsigned char> varnTestReadFile(const std::string &path) {
+    std::vector<unsigned char> bytes;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(file);
+    return bytes;
+}
+
+int varnTestRun(const std::string &command, std::string *output) {
+    std::string full = command + " 2>&1";
+    FILE *pipe = popen(full.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        if (output) output->append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string varnTestProgram() { return std::string(QUARRYMOTH_BINARY_DIR) + "/quarrymoth"; }

@@ -1,0 +1,17 @@
+// Shared by the developer-tools tests: scratch directories in the build tree
+// and whole-file reads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh empty directory under the build tree, unique to this process and
+// removed when it exits.
+std::string varnTestScratchDir(const char *name);
+// The whole file, or an empty vector when it cannot be read.
+std::vector<unsigned char> varnTestReadFile(const std::string &path);
+// Runs a shell command; its exit code (-1 when it did not exit), with stdout
+// and stderr in *output when given.
+int varnTestRun(const std::string &command, std::string *output = nullptr);
+// The quarrymoth executable of this build.
+std::string varnTestProgram();

@@ -1,0 +1,99 @@
+// The video export's decisions: the container by extension, the encoder's
+// command line, the progress text, and the checks before rendering.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/fatal.h"
+#include "devtools/devtools_test_env.h"
+#include "devtools/video_export.h"
+
+namespace {
+
+TEST(VideoContainer, ByExtensionIgnoringCase) {
+    struct Case { const char *path; int container; } cases[] = {
+        {"show.mp4", VIDEO_MP4}, {"/a/b/Show.MP4", VIDEO_MP4}, {"x.webm", VIDEO_WEBM}, {"x.WebM", VIDEO_WEBM},
+        {"show.mkv", VIDEO_UNKNOWN}, {"show", VIDEO_UNKNOWN}, {"dir.mp4/show", VIDEO_UNKNOWN},
+        {"show.mp4.txt", VIDEO_UNKNOWN}, {".mp4", VIDEO_MP4}, {"show.", VIDEO_UNKNOWN},
+    };
+    for (const Case &c : cases) EXPECT_EQ(varnVideoContainer(c.path), c.container) << c.path;
+}
+
+// The value following `option` in the argument list, or "" when absent.
+std::string after(const std::vector<std::string> &args, const std::string &option, int nth = 0) {
+    for (size_t i = 0; i + 1 < args.size(); i++)
+        if (args[i] == option && nth-- == 0) return args[i + 1];
+    return "";
+}
+
+TEST(VideoArguments, RawFramesInTheSoundtrackStretchOutAtTheJobsSize) {
+    VideoJob job = {"/out/show.mp4", "/data/soundtrack.ogg", VIDEO_MP4, 800, 600, 50, 40347, 13913};
+    std::vector<std::string> a = varnVideoArguments(&job);
+    EXPECT_EQ(a.front(), "ffmpeg");
+    EXPECT_EQ(a.back(), "/out/show.mp4");
+    EXPECT_EQ(after(a, "-f"), "rawvideo");
+    EXPECT_EQ(after(a, "-pix_fmt"), "bgra") << "the frames as they are read back";
+    EXPECT_EQ(after(a, "-video_size"), "800x600");
+    EXPECT_EQ(after(a, "-framerate"), "50");
+    EXPECT_EQ(after(a, "-i"), "pipe:0");
+    EXPECT_EQ(after(a, "-ss"), "40.347") << "milliseconds exactly";
+    EXPECT_EQ(after(a, "-t"), "13.913");
+    EXPECT_EQ(after(a, "-i", 1), "/data/soundtrack.ogg");
+    // The stretch is given for the soundtrack input, before its -i.
+    auto at = [&](const std::string &s) { return std::find(a.begin(), a.end(), s) - a.begin(); };
+    EXPECT_LT(at("-ss"), at("/data/soundtrack.ogg"));
+    EXPECT_LT(at("-t"), at("/data/soundtrack.ogg"));
+    EXPECT_GT(at("-ss"), at("pipe:0"));
+    EXPECT_EQ(after(a, "-c:v"), "libx264");
+    EXPECT_EQ(after(a, "-pix_fmt", 1), "yuv420p");
+    EXPECT_EQ(after(a, "-crf"), "18");
+    EXPECT_EQ(after(a, "-preset"), "superfast");
+    EXPECT_EQ(after(a, "-c:a"), "aac");
+    EXPECT_NE(std::find(a.begin(), a.end(), "-shortest"), a.end());
+}
+
+TEST(VideoArguments, WebmIsVp9WithOpus) {
+    VideoJob job = {"x.webm", "s.ogg", VIDEO_WEBM, 640, 480, 60, 0, 1005};
+    std::vector<std::string> a = varnVideoArguments(&job);
+    EXPECT_EQ(after(a, "-c:v"), "libvpx-vp9");
+    EXPECT_EQ(after(a, "-c:a"), "libopus");
+    EXPECT_EQ(after(a, "-ss"), "0.000");
+    EXPECT_EQ(after(a, "-t"), "1.005");
+    EXPECT_EQ(after(a, "-pix_fmt", 1), "yuv420p");
+}
+
+TEST(VideoProgress, BarOnATerminalPlainLineOtherwise) {
+    char text[256];
+    varnVideoProgressText(text, sizeof text, 4170, 16696, 30.0, 1);
+    EXPECT_STREQ(text, "\r[#######-----------------------]  24%  4170/16696 frames  139.0 fps  1:30 left ");
+    varnVideoProgressText(text, sizeof text, 4170, 16696, 30.0, 0);
+    EXPECT_STREQ(text, "video: 24%, 4170/16696 frames, 139.0 fps, 1:30 left\n");
+    varnVideoProgressText(text, sizeof text, 0, 16696, 0.0, 0);
+    EXPECT_STREQ(text, "video: 0%, 0/16696 frames, 0.0 fps, ? left\n") << "nothing measured yet";
+    varnVideoProgressText(text, sizeof text, 835, 835, 5.0, 1);
+    EXPECT_STREQ(text, "\r[##############################] 100%  835/835 frames  167.0 fps  0:00 left ");
+}
+
+TEST(VideoCheck, AWritableFileIsNotLeftBehind) {
+    std::string dir = varnTestScratchDir("check");
+    std::string path = dir + "/show.mp4";
+    varnVideoCheck(path.c_str());
+    EXPECT_TRUE(varnTestReadFile(path).empty());
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the check made no file";
+}
+
+TEST(VideoCheck, FailuresNameTheFileOrThePackage) {
+    std::string dir = varnTestScratchDir("check_fail");
+    EXPECT_EXIT(varnVideoCheck((dir + "/no/such/show.mp4").c_str()), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
+                "Cannot write .*/no/such/show.mp4: No such file or directory");
+    EXPECT_EXIT(varnVideoCheck((dir + "/show.avi").c_str()), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
+                "must end in .mp4 or .webm");
+    EXPECT_EXIT((setenv("PATH", "/nonexistent", 1), varnVideoCheck((dir + "/show.mp4").c_str())),
+                ::testing::ExitedWithCode(VARN_EXIT_FATAL), "install the package ffmpeg");
+}
+
+}  // namespace
