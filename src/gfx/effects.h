@@ -42,6 +42,30 @@ void varnDrawChain(const TextureChain *chain, float ignored, int flags);
 int varnChainCompositePasses(int count, int units);
 // The most texture units the composite binds at once.
 enum { CHAIN_COMPOSITE_UNITS_MAX = 8 };
+// A layer over the whole viewport as one pass draws it: the texture with its
+// flags (render flags, of which the blend choice counts, and texture flags),
+// the fragment colour (clamped to 0..1 as GL clamps it), and the texture
+// coordinates as an affine function of the position in the viewport (x, y
+// from 0 at the lower left to 1 at the upper right), texture matrix included:
+//   s = s[0] + s[1] x + s[2] y,   t = t[0] + t[1] x + t[2] y.
+struct ScreenLayer {
+    const Texture *tex;
+    int flags;
+    float colour[4];
+    float s[3], t[3];
+};
+// The layer varnDrawPicture draws with the same arguments.
+void varnPictureLayer(ScreenLayer *layer, const Texture *tex, float ds, float dt, float zoom, float sx,
+                      float sy, float angle_deg, float level, int flags);
+// varnDrawChain(chain, 1, flags) with the layers drawn over it, in order, as
+// one fragment-program pass: the same picture, up to rounding steps where a
+// pass would round a half the other way. Returns 0 without drawing anything
+// when it cannot: effects_fast_path off, no fragment programs, more than
+// CHAIN_FOLD_LAYERS_MAX layers, a layer on another viewport or with mipmaps;
+// the caller then draws the passes.
+int varnDrawChainFolded(const TextureChain *chain, int flags, const ScreenLayer *layers, int count);
+// One coordinate set for the levels, one for each layer: eight sets in all.
+enum { CHAIN_FOLD_LAYERS_MAX = 7 };
 // Full-screen picture layer: the quad is 4/3 as tall as the viewport (the
 // picture's upper and lower eighths lie outside), the picture upright; zoom,
 // scale (sx, sy) and rotation about its centre, then shifted by (ds, dt) in

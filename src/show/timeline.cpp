@@ -37,6 +37,7 @@ void draw_scene(const PlanDraw &d) {
 }
 
 void draw_planned(const PlanDraw &d) {
+    if (timeline_fast_path && plan_draw_adds_nothing(&d)) return;
     switch (d.call) {
     case DRAW_SCENE: draw_scene(d); break;
     case DRAW_PICTURE: varnDrawPicture(*d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, d.level, d.flags); break;
@@ -53,8 +54,25 @@ void phase_done(int phase) {
     if (frame_phase_hook) frame_phase_hook(phase);
 }
 
-// The captured frame back through the wobbling grid, then the glow chain over
-// the letterbox.
+// The glow over the letterbox, the end card, the colour layers and the grain
+// as one pass where the effects can fold them (the same picture, up to
+// rounding steps); 0 when they cannot, with the grain's offset drawn either way.
+int draw_letterbox_folded(const FramePlan *plan, const FilmGrain *grain) {
+    ScreenLayer layers[PLAN_MAX_FINISH + 1];
+    int n = 0;
+    for (int i = 0; i < plan->finish_count; i++) {
+        const PlanDraw &d = plan->finish[i];
+        if (plan_draw_adds_nothing(&d)) continue;
+        if (d.call != DRAW_PICTURE) return 0;
+        varnPictureLayer(&layers[n++], *d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, d.level, d.flags);
+    }
+    film_grain_layer(grain, &layers[n++]);
+    if (!varnDrawChainFolded(rt_chain, 0, layers, n)) return 0;
+    film_grain_state();
+    return 1;
+}
+
+// The captured frame back through the wobbling grid, then the glow chain.
 void draw_frame_glow(const PlanGlow &g) {
     varnCaptureFrame(rt_frame);
     varnWarpGrid(rt_frame, GRID_COLUMNS, GRID_ROWS, 4 * g.warp_time, warp_wobble, 0.05f * g.warp_amp,
@@ -65,8 +83,6 @@ void draw_frame_glow(const PlanGlow &g) {
     else
         varnBlurChain(rt_chain, 1, 1.0f, g.colour);
     phase_done(PHASE_CHAIN);
-    varnDrawChain(rt_chain, 1.0f, 0);
-    phase_done(PHASE_COMPOSITE);
 }
 
 // Step 1: the show time. The capture mode steps the stream instead, at a fixed
@@ -85,9 +101,21 @@ void draw_frame_plan(const FramePlan *plan) {
     for (; i < plan->draw_count; i++) draw_planned(plan->draws[i]);
     phase_done(PHASE_OVERLAYS);
     draw_frame_glow(plan->glow);
-    for (i = 0; i < plan->finish_count; i++) draw_planned(plan->finish[i]);
+    FilmGrain grain = {0, 0};
+    int folded = 0;
+    if (timeline_fast_path) {
+        grain = film_grain_offsets();
+        folded = draw_letterbox_folded(plan, &grain);
+    }
+    if (!folded) varnDrawChain(rt_chain, 1.0f, 0);
+    phase_done(PHASE_COMPOSITE);
+    if (!folded)
+        for (i = 0; i < plan->finish_count; i++) draw_planned(plan->finish[i]);
     phase_done(PHASE_FINISH);
-    draw_film_grain();
+    if (!timeline_fast_path)
+        draw_film_grain();
+    else if (!folded)
+        draw_film_grain_at(&grain);
     phase_done(PHASE_GRAIN);
 }
 
