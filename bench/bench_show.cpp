@@ -88,6 +88,7 @@ struct QuietStderr {
 struct Series {
     std::vector<double> wall, cpu;
     std::vector<double> phase_wall[PHASE_COUNT], phase_cpu[PHASE_COUNT];
+    std::vector<int> main_scene;  // the frame's first scene (PlanScene), per frame
     void add(const Series &s) {
         wall.insert(wall.end(), s.wall.begin(), s.wall.end());
         cpu.insert(cpu.end(), s.cpu.begin(), s.cpu.end());
@@ -95,6 +96,7 @@ struct Series {
             phase_wall[p].insert(phase_wall[p].end(), s.phase_wall[p].begin(), s.phase_wall[p].end());
             phase_cpu[p].insert(phase_cpu[p].end(), s.phase_cpu[p].begin(), s.phase_cpu[p].end());
         }
+        main_scene.insert(main_scene.end(), s.main_scene.begin(), s.main_scene.end());
     }
 };
 
@@ -118,12 +120,24 @@ double mean(const std::vector<double> &v) {
     return v.empty() ? 0 : sum / v.size();
 }
 
+const char *const scene_names[] = {"card zoom", "tunnel logo", "party name", "words lights",
+                                   "words balls", "chrome model", "pulse cloud", "logo"};
+
 void print_phases(const char *title, const Series &s) {
     printf("%-16s %8s %8s %8s %8s   (%s)\n", "stage", "wall", "wall med", "cpu", "cpu med", title);
     for (int p = 0; p < PHASE_COUNT; p++) {
         if (s.phase_cpu[p].empty()) continue;
         printf("%-16s %8.2f %8.2f %8.2f %8.2f\n", phase_names[p], mean(s.phase_wall[p]),
                percentile(s.phase_wall[p], 0.5), mean(s.phase_cpu[p]), percentile(s.phase_cpu[p], 0.5));
+    }
+    // The scene stage by the frame's main scene.
+    printf("%-16s %8s %8s %8s\n", "main scene", "frames", "cpu", "cpu med");
+    for (int scene = PLAN_CARD_ZOOM; scene <= PLAN_LOGO; scene++) {
+        std::vector<double> cpu;
+        for (size_t f = 0; f < s.main_scene.size() && f < s.phase_cpu[PHASE_SCENE].size(); f++)
+            if (s.main_scene[f] == scene) cpu.push_back(s.phase_cpu[PHASE_SCENE][f]);
+        if (!cpu.empty())
+            printf("%-16s %8zu %8.2f %8.2f\n", scene_names[scene], cpu.size(), mean(cpu), percentile(cpu, 0.5));
     }
 }
 
@@ -147,6 +161,9 @@ void timed_frame(float t, Series *into) {
     if (into) {
         into->wall.push_back(now_ms() - wall);
         into->cpu.push_back(cpu_ms() - cpu);
+        FramePlan plan;
+        plan_frame(t, &plan);
+        into->main_scene.push_back(plan.draws[0].scene);
     }
 }
 
@@ -205,10 +222,14 @@ int main(int argc, char **argv) {
     varnTestOpenContext(width, height);
     varnTestLoadShowAssets();
     varnMusicOpen((std::string(QUARRYMOTH_DATA_DIR) + "/soundtrack.ogg").c_str(), 138.0f, 0);
+    double prepare_ms = now_ms();
+    timeline_prepare();  // as start-up does
+    prepare_ms = now_ms() - prepare_ms;
     if (phases) frame_phase_hook = time_phase;
     set_shortcuts(!plain);
-    printf("show frames at %dx%d, %d per section (ms per frame), %s\n", width, height, per_section,
-           compare ? "straightforward vs shortcuts" : plain ? "straightforward" : "shortcuts on");
+    printf("show frames at %dx%d, %d per section (ms per frame), %s; folds prepared in %.0f ms\n", width, height,
+           per_section, compare ? "straightforward vs shortcuts" : plain ? "straightforward" : "shortcuts on",
+           prepare_ms);
     if (compare)
         printf("%-16s %6s %8s %8s %8s %8s %8s %8s\n", "section", "from", "wall", "wall", "ratio", "cpu", "cpu",
                "ratio");

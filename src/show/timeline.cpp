@@ -119,6 +119,31 @@ void draw_frame_plan(const FramePlan *plan) {
     phase_done(PHASE_GRAIN);
 }
 
+void timeline_prepare() {
+    // Chain steps: the ring and the zoom glow, the first level squared.
+    varnBlurChain(rt_chain, 1, 1.0f, colour_white);
+    varnZoomChain(rt_chain, 1, 1.0f, colour_white);
+    // The finale's plan with the end card has all four finish layers; the
+    // frames meet the grain under none, some or all of them (a colour layer
+    // too faint to count is left out).
+    FramePlan plan;
+    plan_frame(37.6f, &plan);
+    const FilmGrain grain = {0, 0};
+    for (int end_card = 0; end_card <= 1; end_card++) {
+        for (int colours = 0; colours < plan.finish_count; colours++) {
+            ScreenLayer layers[PLAN_MAX_FINISH + 1];
+            int n = 0;
+            for (int i = 1 - end_card; i <= colours; i++) {
+                const PlanDraw &d = plan.finish[i];
+                varnPictureLayer(&layers[n++], *d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, 0.5f, d.flags);
+            }
+            film_grain_layer(&grain, &layers[n++]);
+            varnDrawChainFolded(rt_chain, 0, layers, n);
+        }
+    }
+    glFinish();
+}
+
 void show_timeline_at(float t) {
     varnAnalyse();
     FramePlan plan;

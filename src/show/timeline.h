@@ -22,6 +22,12 @@ struct FramePlan;
 extern int timeline_fast_path;
 
 void show_timeline();
+// Draws, once, every fold of passes the show's frames can meet (glow chain
+// steps, the letterbox composite with its layers), so that the renderer has
+// compiled them all before the first frame instead of stalling a frame on
+// each the first time. Leaves the drawing in the back buffer: call before
+// the frame that clears it (start-up's black frame).
+void timeline_prepare();
 // The frame at show time t (analysis, plan, drawing), whatever the clock says:
 // for renders that step the time themselves.
 void show_timeline_at(float t);
