@@ -271,7 +271,8 @@ static void draw_chain_grouped(const TextureChain *chain, int flags) {
     varnSetRenderFlags(flags | RF_NO_CULL | RF_NO_DEPTH | RF_ADD);
     glColor4f(1, 1, 1, 1);
     int used = 0;
-    for (int first = 0; first < chain->count; first += units) {
+    for (int pass = 0; pass < varnChainCompositePasses(chain->count, units); pass++) {
+        int first = pass * units;
         int n = chain->count - first < units ? chain->count - first : units;
         for (int u = n; u < used; u++) {
             glActiveTextureARB(GL_TEXTURE0_ARB + u);

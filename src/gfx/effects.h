@@ -9,6 +9,17 @@
 // (normally with varnDrawChain).
 //
 // The flag words are render flags RF_* and texture flags TEX_* in one word.
+//
+// Shortcuts (effects_fast_path, on by default), for renderers that pay for
+// every pixel of every pass: each chain step's eight taps (and the squaring
+// of the first level) as one fragment-program pass; the composite with the
+// layers over it as one such pass (varnDrawChainFolded); where the driver has
+// no fragment programs, the composite's levels added in the texture combiner.
+// The programs keep the framebuffer's eight-bit arithmetic (see
+// gfx/fragment_program.h): the chain and the composite come out pixel for
+// pixel as their passes draw them; a folded layer's texture coordinates are
+// interpolated over the viewport instead of over its own taller quad, which
+// now and then moves a channel by a step or two.
 #pragma once
 
 #include "core/vecmath.h"
@@ -28,7 +39,9 @@ typedef Vec3 *(*warp_fn)(Vec3 *out, float time, const Vec3 *vertex, const Vec3 *
 // Captures the frame into level 0, then fills levels 1..count-1 with halved
 // copies, each the average of eight taps on a ring of `radius` destination
 // texels. The first step is coloured by tint; square_first multiplies level 1
-// by itself (keeps highlights, darkens the rest).
+// by itself (keeps highlights, darkens the rest). The taps read texture
+// coordinates from units 0..7 when folded, with those units' coordinate
+// generation off for the pass.
 void varnBlurChain(TextureChain *chain, int square_first, float radius, const float *tint);
 // The same with a radial zoom blur: tap j magnifies the source about its
 // centre by j * strength / 8 + 1.
@@ -57,12 +70,14 @@ struct ScreenLayer {
 // The layer varnDrawPicture draws with the same arguments.
 void varnPictureLayer(ScreenLayer *layer, const Texture *tex, float ds, float dt, float zoom, float sx,
                       float sy, float angle_deg, float level, int flags);
-// varnDrawChain(chain, 1, flags) with the layers drawn over it, in order, as
-// one fragment-program pass: the same picture, up to rounding steps where a
-// pass would round a half the other way. Returns 0 without drawing anything
-// when it cannot: effects_fast_path off, no fragment programs, more than
-// CHAIN_FOLD_LAYERS_MAX layers, a layer on another viewport or with mipmaps;
-// the caller then draws the passes.
+// varnDrawChain(chain, 1, flags) with the layers drawn over it, in order
+// (each as one pass of it would draw it), as one fragment-program pass: the
+// same picture, up to the rounding of the layers' texture coordinates.
+// Returns 0 without drawing anything when it cannot: effects_fast_path off,
+// no fragment programs, more than CHAIN_FOLD_LAYERS_MAX layers, a layer on
+// another viewport or with mipmaps, levels of different scales; the caller
+// then draws the passes. Binds textures on units up to count + levels - 1;
+// the attribute stack puts back units 0..7, the others are left unbound.
 int varnDrawChainFolded(const TextureChain *chain, int flags, const ScreenLayer *layers, int count);
 // One coordinate set for the levels, one for each layer: eight sets in all.
 enum { CHAIN_FOLD_LAYERS_MAX = 7 };

@@ -25,6 +25,8 @@ int compiled_count = 0;
 
 }  // namespace
 
+int fragment_programs_enabled = 1;
+
 int varnFragmentProgramsAvailable() {
     static int available = -1;
     if (available < 0) {
@@ -41,7 +43,7 @@ int varnFragmentProgramsAvailable() {
 }
 
 GLuint varnFragmentProgram(const char *text) {
-    if (!varnFragmentProgramsAvailable()) return 0;
+    if (!fragment_programs_enabled || !varnFragmentProgramsAvailable()) return 0;
     for (int i = 0; i < compiled_count; i++)
         if (strcmp(compiled[i].text, text) == 0) return compiled[i].name;
     if (compiled_count == FRAGMENT_PROGRAM_MAX) return 0;

@@ -17,11 +17,15 @@
 
 enum { FRAGMENT_PROGRAM_MAX = 32 };
 
+// 1 (the default): programs are used where the driver has them; 0: never
+// (varnFragmentProgram gives 0), so the folds fall back to their passes.
+extern int fragment_programs_enabled;
+
 // 1 when the driver offers GL_ARB_fragment_program (asked once per process,
 // with its entry points).
 int varnFragmentProgramsAvailable();
 // The compiled program of `text` (the same text gives the same name), or 0
-// when there are no programs or the driver refuses it.
+// when there are no programs, they are not enabled, or the driver refuses it.
 GLuint varnFragmentProgram(const char *text);
 // Enables fragment programs and binds `program` (the enable is part of the
 // enable attributes that varnPushState saves).

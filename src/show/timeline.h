@@ -17,8 +17,11 @@
 
 struct FramePlan;
 
-// 1 (the default): the frame skips draws that cannot change the picture;
-// 0: every planned call is made the straightforward way.
+// 1 (the default): the frame skips the draws that cannot change the picture
+// (plan_draw_adds_nothing) and folds the glow composite, the end card, the
+// colour layers and the grain into one pass where the effects can
+// (varnDrawChainFolded; the grain's two random numbers are drawn all the
+// same); 0: every planned call is made the straightforward way.
 extern int timeline_fast_path;
 
 void show_timeline();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/effects.h"
+#include "gfx/fragment_program.h"
 #include "gfx/loading_screen.h"
 #include "gfx/render_target.h"
 #include "render_state_fixture.h"
@@ -354,6 +355,37 @@ TEST_F(Effects, FoldedCompositeMatchesThePasses) {
         EXPECT_LE(worst, c.flags < 0 ? 0 : 2);
         EXPECT_LT(differing, (int)frames[0].size() / 200);
     }
+}
+
+// Without fragment programs the folds decline and the chain steps are drawn
+// as passes; the composite then adds the levels in the texture combiner, as
+// many per pass as there are units, with the same pixels as one pass each.
+TEST_F(Effects, WithoutProgramsTheCombinerCompositeMatchesThePasses) {
+    EXPECT_EQ(varnChainCompositePasses(8, 8), 1);
+    EXPECT_EQ(varnChainCompositePasses(9, 8), 2);
+    EXPECT_EQ(varnChainCompositePasses(8, 2), 4);
+    EXPECT_EQ(varnChainCompositePasses(7, 2), 4);
+    std::vector<unsigned char> rgba(512 * 256 * 4);
+    unsigned seed = 31337;
+    for (unsigned char &b : rgba) b = (unsigned char)((seed = seed * 1103515245u + 12345u) >> 16);
+    const float tint[4] = {1.6f, 1.2f, 0.9f, 1};
+    fragment_programs_enabled = 0;
+    std::vector<unsigned char> frames[2];
+    for (int fast : {0, 1}) {
+        effects_fast_path = fast;
+        draw_into_target(rgba);
+        varnBlurChain(chain, 1, 1.0f, tint);
+        leave_sphere_map_on_unit_1();
+        ScreenLayer none;
+        EXPECT_EQ(varnDrawChainFolded(chain, 0, &none, 0), 0);
+        varnDrawChain(chain, 1.0f, 0);
+        frames[fast].resize(640 * 480 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frames[fast].data());
+    }
+    fragment_programs_enabled = 1;
+    effects_fast_path = 1;
+    EXPECT_TRUE(frames[0] == frames[1]);
 }
 
 }  // namespace

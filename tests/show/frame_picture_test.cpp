@@ -21,6 +21,7 @@
 
 #include "core/random.h"
 #include "gfx/effects.h"
+#include "gfx/fragment_program.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
 #include "platform/display.h"
@@ -127,6 +128,14 @@ void expect_same_frames(bool scenes, double share) {
 TEST_F(FramePicture, FrameShortcutsKeepThePicture) { expect_same_frames(false, FRAME_SHARE); }
 
 TEST_F(FramePicture, AllShortcutsKeepThePicture) { expect_same_frames(true, SCENE_SHARE); }
+
+// A driver without fragment programs: the passes, the combiner's composite
+// and the skipped draws.
+TEST_F(FramePicture, ShortcutsWithoutProgramsKeepThePicture) {
+    fragment_programs_enabled = 0;
+    expect_same_frames(false, FRAME_SHARE);
+    fragment_programs_enabled = 1;
+}
 
 // The comparison can fail: the straightforward frame at one time differs from
 // the frame half a beat later.
