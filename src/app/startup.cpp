@@ -104,6 +104,7 @@ void show_init(const Options *options) {
     TimerNode *precalc = varnTimerStart("precalc");
     load_assets();
     varnTimerStop(precalc);
+    timeline_prepare();  // the renderer compiles the frame's folds now, not mid-show
     // The loading frame: one black frame, then two seconds before the music.
     varnResetState(colour_black);
     varnSwapBuffers();

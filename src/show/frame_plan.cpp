@@ -596,6 +596,17 @@ void plan_frame(float t, FramePlan *plan) {
     plan_colour_layers(t, plan);
 }
 
+int plan_draw_adds_nothing(const PlanDraw *d) {
+    if (d->call == DRAW_SCENE) return 0;
+    // The blend choice of the selector: the first of these flags wins.
+    for (int blend : {RF_ADD, RF_INV_MULTIPLY, RF_MULTIPLY, RF_ALPHA, RF_SCREEN}) {
+        if (!(d->flags & blend)) continue;
+        if (blend == RF_INV_MULTIPLY || blend == RF_MULTIPLY) return 0;
+        return d->level < PLAN_LEVEL_NOTHING;
+    }
+    return 0;
+}
+
 const ShowSection show_sections[] = {
     {0, 4, "intro cards"},
     {4, 6, "tunnel"},

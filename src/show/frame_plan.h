@@ -104,6 +104,15 @@ struct FramePlan {
 // Plans the frame at show time t.
 void plan_frame(float t, FramePlan *plan);
 
+// 1 when drawing d cannot change the picture: a picture or grid layer that
+// adds (RF_ADD), screens (RF_SCREEN) or lays over (RF_ALPHA) its texture, the
+// first of those its flags choose, at a level below half a step of eight bits
+// (PLAN_LEVEL_NOTHING): its fragments round to 0, and adding or screening 0,
+// or laying something over at alpha 0, keeps the picture. Scenes clear and
+// always draw; multiplying layers always count.
+int plan_draw_adds_nothing(const PlanDraw *d);
+#define PLAN_LEVEL_NOTHING (0.5f / 255)
+
 // The show's sections as the main scenes lay them out, for captions and
 // per-section figures. The last one runs on past the end of the script.
 struct ShowSection {

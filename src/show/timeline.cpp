@@ -37,6 +37,7 @@ void draw_scene(const PlanDraw &d) {
 }
 
 void draw_planned(const PlanDraw &d) {
+    if (timeline_fast_path && plan_draw_adds_nothing(&d)) return;
     switch (d.call) {
     case DRAW_SCENE: draw_scene(d); break;
     case DRAW_PICTURE: varnDrawPicture(*d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, d.level, d.flags); break;
@@ -49,17 +50,39 @@ void draw_planned(const PlanDraw &d) {
     }
 }
 
-// The captured frame back through the wobbling grid, then the glow chain over
-// the letterbox.
+void phase_done(int phase) {
+    if (frame_phase_hook) frame_phase_hook(phase);
+}
+
+// The glow over the letterbox, the end card, the colour layers and the grain
+// as one pass where the effects can fold them (the same picture, up to
+// rounding steps); 0 when they cannot, with the grain's offset drawn either way.
+int draw_letterbox_folded(const FramePlan *plan, const FilmGrain *grain) {
+    ScreenLayer layers[PLAN_MAX_FINISH + 1];
+    int n = 0;
+    for (int i = 0; i < plan->finish_count; i++) {
+        const PlanDraw &d = plan->finish[i];
+        if (plan_draw_adds_nothing(&d)) continue;
+        if (d.call != DRAW_PICTURE) return 0;
+        varnPictureLayer(&layers[n++], *d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, d.level, d.flags);
+    }
+    film_grain_layer(grain, &layers[n++]);
+    if (!varnDrawChainFolded(rt_chain, 0, layers, n)) return 0;
+    film_grain_state();
+    return 1;
+}
+
+// The captured frame back through the wobbling grid, then the glow chain.
 void draw_frame_glow(const PlanGlow &g) {
     varnCaptureFrame(rt_frame);
     varnWarpGrid(rt_frame, GRID_COLUMNS, GRID_ROWS, 4 * g.warp_time, warp_wobble, 0.05f * g.warp_amp,
                  0.1f * g.warp_amp, RF_RT_VIEWPORT);
+    phase_done(PHASE_WARP);
     if (g.zoom == 1)
         varnZoomChain(rt_chain, 1, 1.0f, g.colour);
     else
         varnBlurChain(rt_chain, 1, 1.0f, g.colour);
-    varnDrawChain(rt_chain, 1.0f, 0);
+    phase_done(PHASE_CHAIN);
 }
 
 // Step 1: the show time. The capture mode steps the stream instead, at a fixed
@@ -68,11 +91,57 @@ float timeline_time() { return capture_mode ? varnCaptureStep() : varnGetTime();
 
 }  // namespace
 
+int timeline_fast_path = 1;
+void (*frame_phase_hook)(int phase) = nullptr;
+
 void draw_frame_plan(const FramePlan *plan) {
-    for (int i = 0; i < plan->draw_count; i++) draw_planned(plan->draws[i]);
+    int i = 0;
+    for (; i < plan->draw_count && plan->draws[i].layer == LAYER_MAIN_SCENE; i++) draw_planned(plan->draws[i]);
+    phase_done(PHASE_SCENE);
+    for (; i < plan->draw_count; i++) draw_planned(plan->draws[i]);
+    phase_done(PHASE_OVERLAYS);
     draw_frame_glow(plan->glow);
-    for (int i = 0; i < plan->finish_count; i++) draw_planned(plan->finish[i]);
-    draw_film_grain();
+    FilmGrain grain = {0, 0};
+    int folded = 0;
+    if (timeline_fast_path) {
+        grain = film_grain_offsets();
+        folded = draw_letterbox_folded(plan, &grain);
+    }
+    if (!folded) varnDrawChain(rt_chain, 1.0f, 0);
+    phase_done(PHASE_COMPOSITE);
+    if (!folded)
+        for (i = 0; i < plan->finish_count; i++) draw_planned(plan->finish[i]);
+    phase_done(PHASE_FINISH);
+    if (!timeline_fast_path)
+        draw_film_grain();
+    else if (!folded)
+        draw_film_grain_at(&grain);
+    phase_done(PHASE_GRAIN);
+}
+
+void timeline_prepare() {
+    // Chain steps: the ring and the zoom glow, the first level squared.
+    varnBlurChain(rt_chain, 1, 1.0f, colour_white);
+    varnZoomChain(rt_chain, 1, 1.0f, colour_white);
+    // The finale's plan with the end card has all four finish layers; the
+    // frames meet the grain under none, some or all of them (a colour layer
+    // too faint to count is left out).
+    FramePlan plan;
+    plan_frame(37.6f, &plan);
+    const FilmGrain grain = {0, 0};
+    for (int end_card = 0; end_card <= 1; end_card++) {
+        for (int colours = 0; colours < plan.finish_count; colours++) {
+            ScreenLayer layers[PLAN_MAX_FINISH + 1];
+            int n = 0;
+            for (int i = 1 - end_card; i <= colours; i++) {
+                const PlanDraw &d = plan.finish[i];
+                varnPictureLayer(&layers[n++], *d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, 0.5f, d.flags);
+            }
+            film_grain_layer(&grain, &layers[n++]);
+            varnDrawChainFolded(rt_chain, 0, layers, n);
+        }
+    }
+    glFinish();
 }
 
 void show_timeline_at(float t) {

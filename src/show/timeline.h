@@ -17,9 +17,37 @@
 
 struct FramePlan;
 
+// 1 (the default): the frame skips the draws that cannot change the picture
+// (plan_draw_adds_nothing) and folds the glow composite, the end card, the
+// colour layers and the grain into one pass where the effects can
+// (varnDrawChainFolded; the grain's two random numbers are drawn all the
+// same); 0: every planned call is made the straightforward way.
+extern int timeline_fast_path;
+
 void show_timeline();
+// Draws, once, every fold of passes the show's frames can meet (glow chain
+// steps, the letterbox composite with its layers), so that the renderer has
+// compiled them all before the first frame instead of stalling a frame on
+// each the first time. Leaves the drawing in the back buffer: call before
+// the frame that clears it (start-up's black frame).
+void timeline_prepare();
 // The frame at show time t (analysis, plan, drawing), whatever the clock says:
 // for renders that step the time themselves.
 void show_timeline_at(float t);
 // Draws a plan.
 void draw_frame_plan(const FramePlan *plan);
+
+// The stages of a drawn frame, in order, for profiling.
+enum FramePhase {
+    PHASE_SCENE,      // the main scene (with the record drawn over it)
+    PHASE_OVERLAYS,   // the overlay layers
+    PHASE_WARP,       // frame capture and the wobbling grid
+    PHASE_CHAIN,      // the glow chain's halved levels
+    PHASE_COMPOSITE,  // the chain added over the letterbox
+    PHASE_FINISH,     // end card and colour layers
+    PHASE_GRAIN,      // film grain
+    PHASE_COUNT
+};
+// Called, when set, at the end of each stage of draw_frame_plan (benchmarks
+// finish the GL work there to time the stages apart). Null in the show.
+extern void (*frame_phase_hook)(int phase);

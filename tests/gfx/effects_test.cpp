@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/effects.h"
+#include "gfx/fragment_program.h"
 #include "gfx/loading_screen.h"
 #include "gfx/render_target.h"
 #include "render_state_fixture.h"
@@ -31,6 +32,15 @@ struct Effects : RenderFixture {
         std::vector<unsigned char> rgba;
         for (int i = 0; i < 512 * 256; i++) rgba.insert(rgba.end(), {(unsigned char)r, (unsigned char)g, (unsigned char)b, 255});
         return rgba;
+    }
+    // What a chrome scene leaves behind: sphere-map coordinates on unit 1.
+    static void leave_sphere_map_on_unit_1() {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
     }
     static std::vector<unsigned char> texels(const Texture &tex) {
         std::vector<unsigned char> t(tex.width * tex.height * 4);
@@ -250,6 +260,132 @@ TEST_F(Effects, WarpGridCountsAndPicture) {
     varnWarpGrid(tex, 4, 4, 0, identity_warp, 0, 0, 0);
     EXPECT_EQ(pixel(600, 400)[0], 255);
     EXPECT_EQ(pixel(600, 430)[1], 255);
+}
+
+// The chain folded into one fragment-program pass per level against the
+// passes: every level of a noisy picture, ring and zoom, plain and squared,
+// under a white and an overdriven tint, with a scene's sphere map left on
+// unit 1 (the fold reads coordinates from units 1..7). Exact.
+TEST_F(Effects, FoldedChainStepsMatchThePasses) {
+    std::vector<unsigned char> rgba(512 * 256 * 4);
+    unsigned seed = 777;
+    for (unsigned char &b : rgba) b = (unsigned char)((seed = seed * 1103515245u + 12345u) >> 16);
+    const float overdriven[4] = {2.2f, 1.4f, 0.6f, 1};
+    for (int zoom : {0, 1})
+        for (int square : {0, 1})
+            for (const float *tint : {colour_white, overdriven}) {
+                SCOPED_TRACE(testing::Message() << (zoom ? "zoom" : "ring") << " square " << square << " tint "
+                                                << tint[0]);
+                std::vector<std::vector<unsigned char>> levels[2];
+                for (int fast : {0, 1}) {
+                    effects_fast_path = fast;
+                    draw_into_target(rgba);
+                    leave_sphere_map_on_unit_1();
+                    if (zoom)
+                        varnZoomChain(chain, square, 1.0f, tint);
+                    else
+                        varnBlurChain(chain, square, 1.0f, tint);
+                    for (int i = 0; i < chain->count; i++) levels[fast].push_back(texels(chain->levels[i]));
+                }
+                effects_fast_path = 1;
+                for (int i = 1; i < chain->count; i++) {
+                    int worst = 0;
+                    for (size_t k = 0; k < levels[0][i].size(); k++)
+                        worst = std::max(worst, std::abs(levels[0][i][k] - levels[1][i][k]));
+                    EXPECT_LE(worst, 0) << "level " << i;
+                }
+            }
+}
+
+// The composite with picture layers over it, folded into one pass, against
+// varnDrawChain and varnDrawPicture: each blend choice alone over a glowing
+// chain of a noisy picture, turned, shifted and zoomed layers, and the whole
+// window compared. The composite alone is exact; a layer's texture
+// coordinates are interpolated over the viewport instead of over its own
+// taller quad, so where they round the other way across a filter step a
+// channel may differ by up to two, on a small share of the pixels.
+TEST_F(Effects, FoldedCompositeMatchesThePasses) {
+    std::vector<unsigned char> rgba(512 * 256 * 4);
+    unsigned seed = 4242;
+    for (unsigned char &b : rgba) b = (unsigned char)((seed = seed * 1103515245u + 12345u) >> 16);
+    std::vector<unsigned char> layer_rgba(64 * 64 * 4);
+    for (size_t i = 0; i < layer_rgba.size(); i++)
+        layer_rgba[i] = i % 4 == 3 ? (unsigned char)(i % 3 ? 12 : 200) : (unsigned char)((seed = seed * 1103515245u + 12345u) >> 16);
+    Texture *layer_tex = make_texture(64, 64, layer_rgba, TEX_NO_MIPMAP);
+    const float tint[4] = {1.3f, 1.0f, 0.7f, 1};
+    struct Case {
+        const char *name;
+        int flags;
+        float level;
+    };
+    const Case cases[] = {
+        {"no layer", -1, 0},
+        {"add", RF_ADD | RF_NO_DEPTH | RF_NO_CULL | TEX_CLAMP, 0.6f},
+        {"screen", RF_SCREEN | RF_NO_DEPTH | RF_NO_CULL, 0.37f},
+        {"alpha", RF_ALPHA | RF_NO_DEPTH | RF_NO_CULL, 0.9f},
+        {"multiply", RF_MULTIPLY | RF_NO_DEPTH | RF_NO_CULL, 1.0f},
+        {"inverse multiply", RF_INV_MULTIPLY | RF_NO_DEPTH | RF_NO_CULL, 0.5f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> frames[2];
+        for (int fast : {0, 1}) {
+            effects_fast_path = fast;
+            draw_into_target(rgba);
+            varnBlurChain(chain, 1, 1.0f, tint);
+            leave_sphere_map_on_unit_1();
+            ScreenLayer layer;
+            varnPictureLayer(&layer, layer_tex, 0.13f, -0.21f, 0.8f, 1.7f, 1.2f, 33.0f, c.level, c.flags);
+            if (!fast || !varnDrawChainFolded(chain, 0, &layer, c.flags < 0 ? 0 : 1)) {
+                ASSERT_EQ(fast, 0) << "the fold is there on Mesa";
+                varnDrawChain(chain, 1.0f, 0);
+                if (c.flags >= 0) varnDrawPicture(layer_tex, 0.13f, -0.21f, 0.8f, 1.7f, 1.2f, 33.0f, c.level, c.flags);
+            }
+            frames[fast].resize(640 * 480 * 3);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frames[fast].data());
+        }
+        effects_fast_path = 1;
+        int worst = 0, differing = 0;
+        for (size_t k = 0; k < frames[0].size(); k++) {
+            int d = std::abs(frames[0][k] - frames[1][k]);
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+        EXPECT_LE(worst, c.flags < 0 ? 0 : 2);
+        EXPECT_LT(differing, (int)frames[0].size() / 200);
+    }
+}
+
+// Without fragment programs the folds decline and the chain steps are drawn
+// as passes; the composite then adds the levels in the texture combiner, as
+// many per pass as there are units, with the same pixels as one pass each.
+TEST_F(Effects, WithoutProgramsTheCombinerCompositeMatchesThePasses) {
+    EXPECT_EQ(varnChainCompositePasses(8, 8), 1);
+    EXPECT_EQ(varnChainCompositePasses(9, 8), 2);
+    EXPECT_EQ(varnChainCompositePasses(8, 2), 4);
+    EXPECT_EQ(varnChainCompositePasses(7, 2), 4);
+    std::vector<unsigned char> rgba(512 * 256 * 4);
+    unsigned seed = 31337;
+    for (unsigned char &b : rgba) b = (unsigned char)((seed = seed * 1103515245u + 12345u) >> 16);
+    const float tint[4] = {1.6f, 1.2f, 0.9f, 1};
+    fragment_programs_enabled = 0;
+    std::vector<unsigned char> frames[2];
+    for (int fast : {0, 1}) {
+        effects_fast_path = fast;
+        draw_into_target(rgba);
+        varnBlurChain(chain, 1, 1.0f, tint);
+        leave_sphere_map_on_unit_1();
+        ScreenLayer none;
+        EXPECT_EQ(varnDrawChainFolded(chain, 0, &none, 0), 0);
+        varnDrawChain(chain, 1.0f, 0);
+        frames[fast].resize(640 * 480 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frames[fast].data());
+    }
+    fragment_programs_enabled = 1;
+    effects_fast_path = 1;
+    EXPECT_TRUE(frames[0] == frames[1]);
 }
 
 }  // namespace

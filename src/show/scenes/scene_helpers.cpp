@@ -45,22 +45,34 @@ void fill_screen_color(const float *rgba, int flags) {
     varnPopState();
 }
 
-void draw_film_grain() {
-    float a = varnRandomFloat();
-    float b = varnRandomFloat();
+FilmGrain film_grain_offsets() {
+    FilmGrain g;
+    g.a = varnRandomFloat();
+    g.b = varnRandomFloat();
+    return g;
+}
+
+// One texel per screen pixel of the letterbox (three quarters of the window's
+// height); the grain is square, so its width serves both axes.
+static float grain_scale_x() { return screen_width * 1.0f / static_cast<float>(tex_grain->width); }
+static float grain_scale_y() { return screen_height * 0.75f / static_cast<float>(tex_grain->width); }
+
+void film_grain_state() {
     varnOrtho(0);
     varnBindTexture(tex_grain, 0);
-    // One texel per screen pixel of the letterbox (three quarters of the
-    // window's height); the grain is square, so its width serves both axes.
-    float w = static_cast<float>(tex_grain->width);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
-    glScalef(screen_width * 1.0f / w, screen_height * 0.75f / w, 1);
+    glScalef(grain_scale_x(), grain_scale_y(), 1);
     glMatrixMode(GL_MODELVIEW);
     varnSetRenderFlags(RF_ALPHA | RF_NO_DEPTH | RF_NO_CULL);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     glColor4f(1, 1, 1, 1);
+}
+
+void draw_film_grain_at(const FilmGrain *g) {
+    film_grain_state();
+    float a = g->a, b = g->b;
     float z = clip_near + 0.001f;
     glBegin(GL_QUADS);
     glTexCoord2f(a, b + 1);
@@ -72,6 +84,26 @@ void draw_film_grain() {
     glTexCoord2f(a, b);
     glVertex3f(-1, 1, z);
     glEnd();
+}
+
+void draw_film_grain() {
+    FilmGrain g = film_grain_offsets();
+    draw_film_grain_at(&g);
+}
+
+void film_grain_layer(const FilmGrain *g, ScreenLayer *layer) {
+    // The quad's coordinates run (a + x, b + 1 - y) over the letterbox, then
+    // the texture matrix scales them.
+    float kx = grain_scale_x(), ky = grain_scale_y();
+    layer->tex = tex_grain;
+    layer->flags = RF_ALPHA | RF_NO_DEPTH | RF_NO_CULL;
+    for (float &c : layer->colour) c = 1;
+    layer->s[0] = kx * g->a;
+    layer->s[1] = kx;
+    layer->s[2] = 0;
+    layer->t[0] = ky * (g->b + 1);
+    layer->t[1] = 0;
+    layer->t[2] = -ky;
 }
 
 // Both callbacks are handed to varnWarpGrid.

@@ -11,6 +11,8 @@
 
 #include "core/vecmath.h"
 
+struct ScreenLayer;
+
 // floor(2t) as an int: the half pattern (8 beats) t falls in.
 int half_pattern_index(float t);
 // 1 at every half-pattern boundary, falling linearly to 0 after 1/(64 rate)
@@ -36,6 +38,19 @@ void fill_screen_color(const float *rgba, int flags);
 // The grain texture blended over the letterbox at a random offset, one
 // texel per screen pixel. Draws a, then b, from varnRandomFloat.
 void draw_film_grain();
+// The same in steps: the offset (a, then b, from varnRandomFloat), the grain
+// pass at that offset, and the GL state the pass leaves (letterbox ortho, the
+// grain bound with its texture scale, alpha blending, white), which
+// film_grain_state sets without drawing.
+struct FilmGrain {
+    float a, b;
+};
+FilmGrain film_grain_offsets();
+void draw_film_grain_at(const FilmGrain *g);
+void film_grain_state();
+// The grain pass at that offset as a screen layer, for folding it into the
+// pass before it (varnDrawChainFolded).
+void film_grain_layer(const FilmGrain *g, ScreenLayer *layer);
 
 // Warp callbacks of the 16 x 9 frame grid (varnWarpGrid): vertex (x, y, z)
 // with x, y in 0..1 becomes the texture coordinate
