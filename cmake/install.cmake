@@ -56,5 +56,10 @@ renderer is enough to run it.")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libsdl2-2.0-0, libopengl0, libgl1, libglu1-mesa, \
 libjpeg62-turbo, libgtk-3-0, libvorbisfile3, libkissfft-float131")
+# A package of the sanitizer build (for testing, never shipped) also needs
+# GCC's sanitizer runtimes.
+if(QUARRYMOTH_SANITIZE)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasan8, libubsan1")
+endif()
 
 include(CPack)

@@ -126,6 +126,9 @@ void varnBokehBlur(const unsigned char *src, unsigned char *dst, float amount, i
     tmpfree(mark);
 }
 
+// The largest depth-of-field picture side: its atlas is twice as wide.
+#define ATLAS_MAX_SIDE 8192
+
 // Copies a w x h RGBA picture into the atlas (atlas_w texels wide) with its
 // top-left texel at (x0, y0).
 static void place_level(unsigned char *atlas, int atlas_w, int x0, int y0, const unsigned char *pic,
@@ -164,11 +167,13 @@ unsigned char *varnBokehAtlasPixels(unsigned char *picture, int w, int h) {
 }
 
 int varnCheckAtlasPicture(const char *path, int w, int h, char *error, size_t error_size) {
-    // The quarter-size levels need a side of at least 4, and the atlas a
-    // power-of-two size.
-    if (w == h && w >= 4 && varnNextPow2(w) == w) return 1;
-    snprintf(error, error_size, "%s is %dx%d: a depth-of-field picture must be square with a power-of-two side",
-             path, w, h);
+    // The quarter-size levels need a side of at least 4, the atlas a
+    // power-of-two size, and its side (twice the picture's) must fit the
+    // largest texture side, 16384, as any picture's does.
+    if (w == h && w >= 4 && varnNextPow2(w) == w && w <= ATLAS_MAX_SIDE) return 1;
+    snprintf(error, error_size,
+             "%s is %dx%d: a depth-of-field picture must be square with a power-of-two side from 4 to %d", path,
+             w, h, ATLAS_MAX_SIDE);
     return 0;
 }
 

@@ -1,6 +1,4 @@
 // JPEG reader: libjpeg's 6b decompression API, stdio source, one scanline at a time.
-#include <sys/stat.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +9,16 @@
 
 #include "core/fatal.h"
 #include "gfx/texture.h"
+#include "platform/data_dir.h"
 
 namespace {
+
+// A side longer than this is refused before the pixels are allocated: no
+// texture can hold it (16384 is the largest texture side of Mesa's llvmpipe
+// and of most drivers), and the size a damaged header declares (up to 65500 a
+// side) would otherwise ask for gigabytes before the decoder finds the data
+// missing.
+#define JPEG_MAX_SIDE 16384
 
 // libjpeg's standard error manager with the exits routed back to the reader
 // (longjmp), so a bad picture becomes a message that names the file.
@@ -32,30 +38,27 @@ struct JpegErrors {
     longjmp(errors->fail, 1);
 }
 
-// Warnings stay warnings, except a file that ends before its picture: libjpeg
-// would fill the missing rows with grey and carry on.
-void jpeg_message(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(cinfo);
-    reinterpret_cast<JpegErrors *>(cinfo->err)->std_emit_message(cinfo, level);
-}
+// Warnings that mean the picture itself is damaged: a file that ends before
+// its picture, or compressed data that does not decode. libjpeg would fill
+// what it cannot read with grey or garbage and carry on; these are failures.
+// Other warnings (an unknown JFIF revision, a bad ICC marker, stray bytes
+// between markers) leave the pixels intact and stay warnings.
+const int damaged_picture_warnings[] = {
+    JWRN_JPEG_EOF, JWRN_HIT_MARKER, JWRN_HUFF_BAD_CODE, JWRN_ARITH_BAD_CODE,
+    JWRN_MUST_RESYNC, JWRN_NOT_SEQUENTIAL, JWRN_BOGUS_PROGRESSION,
+};
 
-// The file for reading, or null when there is none to read (a directory in
-// its place counts as missing).
-FILE *open_picture(const char *path) {
-    FILE *file = fopen(path, "rb");
-    if (!file) return nullptr;
-    struct stat st;
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        fclose(file);
-        return nullptr;
-    }
-    return file;
+void jpeg_message(j_common_ptr cinfo, int level) {
+    if (level < 0)
+        for (int code : damaged_picture_warnings)
+            if (cinfo->err->msg_code == code) jpeg_fail(cinfo);
+    reinterpret_cast<JpegErrors *>(cinfo->err)->std_emit_message(cinfo, level);
 }
 
 }  // namespace
 
 unsigned char *varnDecodeJpeg(const char *path, int *width, int *height, char *error, size_t error_size) {
-    FILE *file = open_picture(path);
+    FILE *file = varnOpenDataFile(path);  // a directory in its place counts as missing
     if (!file) {
         snprintf(error, error_size, "%s not found", path);
         return nullptr;
@@ -79,6 +82,11 @@ unsigned char *varnDecodeJpeg(const char *path, int *width, int *height, char *e
     }
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > JPEG_MAX_SIDE || cinfo.image_height > JPEG_MAX_SIDE) {
+        snprintf(errors.text, sizeof errors.text, "%s is %ux%u: a picture may be at most %d pixels a side", path,
+                 cinfo.image_width, cinfo.image_height, JPEG_MAX_SIDE);
+        longjmp(errors.fail, 1);
+    }
     // Grayscale (and YCbCr) pictures come out as RGB; anything else that
     // cannot be converted is reported through jpeg_fail.
     cinfo.out_color_space = JCS_RGB;
@@ -91,6 +99,10 @@ unsigned char *varnDecodeJpeg(const char *path, int *width, int *height, char *e
         reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
         cinfo.output_width * cinfo.output_components, 1);
     rgb = static_cast<unsigned char *>(malloc(row_bytes * h));
+    if (!rgb) {
+        snprintf(errors.text, sizeof errors.text, "%s: not enough memory for a %dx%d picture", path, w, h);
+        longjmp(errors.fail, 1);
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         const size_t y = cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, scanline, 1);

@@ -23,8 +23,10 @@
 // - Every creator ends with varnFinishTexture, so with one varnLoadingStep()
 //   (a loading-screen frame drawn and presented); the created texture is left
 //   bound to the 2D target of the active unit.
-// - Every failure (missing file, corrupt picture, mismatched alpha picture)
-//   ends the program through varnFatal.
+// - Every failure (missing file or a directory in its place, corrupt or
+//   damaged picture, a side over 16384 pixels, mismatched alpha picture, no
+//   memory for the pixels) ends the program through varnFatal with a text
+//   naming the file.
 #pragma once
 
 #include <cstddef>
@@ -74,8 +76,9 @@ typedef unsigned char (*VarnAlphaFn)(unsigned char r, unsigned char g, unsigned 
 extern const float blur_atlas_rects[10][8];
 
 // Decodes a JPEG file into a malloc'ed buffer of width*height*3 RGB bytes,
-// rows top to bottom. Grayscale files come out as RGB too. Fatal on a missing
-// or undecodable file. The caller frees the buffer.
+// rows top to bottom. Grayscale files come out as RGB too. Fatal on a missing,
+// undecodable or damaged file and on a side over 16384 pixels. The caller
+// frees the buffer.
 unsigned char *varnLoadJpeg(const char *path, int *width, int *height);
 // The same without ending the program, for any thread: null on failure with
 // the message varnLoadJpeg would end with ("<path> not found" when there is
@@ -125,7 +128,8 @@ Texture *varnFinishTexture(Texture *tex, unsigned char *rgba, TextureMipmaps mip
 Texture *varnTextureFromJpeg(const char *path, const char *alpha_path, VarnAlphaFn fn, float sx,
                              float sy, float sz, int flags);
 
-// The depth-of-field sprite atlas of a square power-of-two picture: ten
+// The depth-of-field sprite atlas of a square power-of-two picture (side 4 to
+// 8192, so the atlas fits the largest texture): ten
 // progressively blurred copies placed by blur_atlas_rects in a texture twice
 // the picture's size; scales 0.5.
 Texture *varnTextureBokehAtlas(const char *path, const char *alpha_path, VarnAlphaFn fn, int flags);
@@ -161,8 +165,8 @@ size_t varnBokehScratchFloats(float amount, int w, int h);
 // picture, without GL, for any thread. The picture is used as the working
 // copy (halved in place).
 unsigned char *varnBokehAtlasPixels(unsigned char *picture, int w, int h);
-// 1 when a w x h picture can make an atlas (square, power-of-two side of at
-// least 4); else 0 with the message naming `path` in `error`.
+// 1 when a w x h picture can make an atlas (square, power-of-two side from 4
+// to 8192); else 0 with the message naming `path` in `error`.
 int varnCheckAtlasPicture(const char *path, int w, int h, char *error, size_t error_size);
 
 // Random grey texture (one varnRandom() per pixel in row order), alpha 12.

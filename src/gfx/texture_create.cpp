@@ -30,6 +30,12 @@ unsigned char *varnDecodeRgba(const char *path, const char *alpha_path, VarnAlph
 
     const size_t count = static_cast<size_t>(w) * h;
     unsigned char *rgba = static_cast<unsigned char *>(malloc(count * 4));
+    if (!rgba) {
+        snprintf(error, error_size, "%s: not enough memory for a %dx%d picture", path, w, h);
+        free(alpha);
+        free(rgb);
+        return nullptr;
+    }
     for (size_t i = 0; i < count; i++) {
         const unsigned char *p = rgb + i * 3;
         unsigned char *q = rgba + i * 4;

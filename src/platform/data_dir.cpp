@@ -1,4 +1,5 @@
-// The data home: next to the executable, else ../share/quarrymoth/.
+// The data home (next to the executable, else ../share/quarrymoth/) and the
+// opening of the data files in it.
 #include "platform/data_dir.h"
 
 #include <SDL.h>
@@ -69,4 +70,16 @@ void varnEnterDataHome() {
     std::string exe_dir = base ? base : "./";
     SDL_free(base);
     varnEnterDataHomeOf(exe_dir.c_str());
+}
+
+FILE *varnOpenDataFile(const char *path) {
+    FILE *file = fopen(path, "rb");
+    if (!file) return nullptr;
+    // fopen succeeds on a directory; reading it fails only later.
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fclose(file);
+        return nullptr;
+    }
+    return file;
 }

@@ -9,8 +9,14 @@
 //   ../share/quarrymoth/ an installed tree (bin/quarrymoth beside
 //                        share/quarrymoth/data/), wherever it was moved
 // Only a directory named data counts; a file of that name is passed over.
+//
+// The readers of data files open them through varnOpenDataFile, so that a
+// directory, a device or anything else standing where a file belongs reads as
+// a missing file ("%s not found") instead of failing later with a misleading
+// reason.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The data home of an executable living in exe_dir (with or without the final
@@ -27,3 +33,7 @@ void varnEnterDataHomeOf(const char *exe_dir);
 // varnEnterDataHomeOf for the running executable (its directory as SDL sees
 // it, symbolic links resolved); the current directory when SDL cannot tell.
 void varnEnterDataHome();
+
+// Opens a data file for binary reading: null when it is missing, unreadable or
+// not a regular file.
+FILE *varnOpenDataFile(const char *path);

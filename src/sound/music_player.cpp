@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "platform/data_dir.h"
 #include "sound/band_analysis.h"
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"
@@ -104,7 +105,7 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
         varnFatal(varnMusicErrorString(varnSoundGetError()));
     }
 
-    FILE *file = fopen(path, "rb");
+    FILE *file = varnOpenDataFile(path);
     if (!file) {
         varnSoundClose();
         varnFatalf("%s not found", path);

@@ -5,6 +5,10 @@ set -u
 exe=${1:?usage: startup_e2e.sh path/to/quarrymoth}
 dir=$(cd "$(dirname "$exe")" && pwd)
 shim=$dir/gl_driver_shim.so
+# In the sanitizer build the AddressSanitizer runtime must be the first
+# library loaded, ahead of anything preloaded: put it in front of the shim.
+asan_runtime=$(ldd "$exe" 2>/dev/null | awk '/libasan\.so/ {print $3; exit}')
+preload=${asan_runtime:+$asan_runtime:}$shim
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
 unset QUARRYMOTH_SHIM_HIDE_EXTENSIONS QUARRYMOTH_SHIM_TEXTURE_UNITS
 fatal=1  # VARN_EXIT_FATAL (src/core/fatal.h): a fatal error is never exit 0
@@ -53,12 +57,12 @@ expect_clean_quit "windowed show quits on SIGINT" INT "$exe" --no-dialog --windo
 expect_clean_quit "windowed show quits on SIGTERM" TERM "$exe" --no-dialog --windowed
 
 expect_exit "no GL_ARB_multitexture" "$fatal" "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
-    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture "$exe" --no-dialog --windowed
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture "$exe" --no-dialog --windowed
 expect_exit "no GL_ARB_texture_env_combine" "$fatal" "Your shitty 3d card doesnt support GL_ARB_texture_env_combine!" \
-    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_env_combine "$exe" --no-dialog --windowed
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_env_combine "$exe" --no-dialog --windowed
 expect_exit "one texture unit" "$fatal" \
     "Your shitty 3d card has only 1 multitexturing units, and 2 is required to view this demo!" \
-    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_TEXTURE_UNITS=1 "$exe" --no-dialog --windowed
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_TEXTURE_UNITS=1 "$exe" --no-dialog --windowed
 
 # FSAA: the first window is destroyed and a multisampled one replaces it;
 # destroying the first does not quit.
@@ -69,7 +73,7 @@ expect_clean_quit "fsaa re-creates the window and runs on" INT "$exe" --no-dialo
 # same, so the desktop gets its display mode back.
 expect_exit "fsaa, then no GL_ARB_multitexture" "$fatal" \
     "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
-    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture QUARRYMOTH_SHIM_COUNT_WINDOWS=1 \
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture QUARRYMOTH_SHIM_COUNT_WINDOWS=1 \
     "$exe" --no-dialog --fsaa
 if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
     pass "the fatal error closed the full-screen window"
@@ -79,7 +83,7 @@ fi
 
 # The normal end with FSAA: neither window is left open.
 expect_clean_quit "fsaa show quits on SIGINT with every window closed" INT \
-    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_COUNT_WINDOWS=1 "$exe" --no-dialog --windowed --fsaa
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_COUNT_WINDOWS=1 "$exe" --no-dialog --windowed --fsaa
 if grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
     pass "no window left"
 else
@@ -88,7 +92,7 @@ fi
 
 # FSAA without GL_ARB_multisample: one warning, and the show goes on.
 expect_clean_quit "fsaa without multisample runs on" INT \
-    env LD_PRELOAD="$shim" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multisample "$exe" --no-dialog --windowed --fsaa
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multisample "$exe" --no-dialog --windowed --fsaa
 n=$(grep -c "GL_ARB_multisample, turning it off" "$err")
 if [ "$n" -eq 1 ]; then pass "exactly one multisample warning"; else fail "$n multisample warnings"; fi
 

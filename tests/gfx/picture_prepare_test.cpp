@@ -159,7 +159,8 @@ TEST_F(PicturePrepare, FailuresKeepThePlainMessages) {
         {cut, "", false, "cannot decode " + cut + ": Premature end of JPEG file"},
         {text, "", true, "cannot decode " + text + ": Not a JPEG file: starts with 0x68 0x65"},
         {good, small, false, "alpha picture " + small + " is 8x16 but its picture " + good + " is 16x16"},
-        {wide, "", true, wide + " is 32x16: a depth-of-field picture must be square with a power-of-two side"},
+        {wide, "", true,
+         wide + " is 32x16: a depth-of-field picture must be square with a power-of-two side from 4 to 8192"},
     };
     for (const Bad &bad : cases) {
         SCOPED_TRACE(bad.message);

@@ -90,7 +90,8 @@ std::string write_bytes_fixture(const char *name, const std::vector<unsigned cha
         perror(aside.c_str());
         abort();
     }
-    fwrite(bytes.data(), 1, bytes.size(), file);
+    // An empty vector's data() may be null, which fwrite must not be given.
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
     return publish(aside, path);
 }

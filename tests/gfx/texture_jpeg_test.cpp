@@ -1,7 +1,11 @@
 // JPEG reader: colour and grayscale pictures, and every way a file can be bad.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,13 +104,53 @@ std::vector<unsigned char> bad_frame_header() {
     return b;
 }
 
+// A marker where compressed data belongs, halfway through the scan: libjpeg
+// would warn and fill the rest of the picture with grey.
+std::vector<unsigned char> marker_in_scan() {
+    std::vector<unsigned char> b = read_file_bytes(noisy_jpeg());
+    b[b.size() / 2] = 0xFF;
+    b[b.size() / 2 + 1] = 0xD9;
+    return b;
+}
+// The frame header declares 65535 x 65535 pixels.
+std::vector<unsigned char> absurd_size() {
+    std::vector<unsigned char> b = read_file_bytes(noisy_jpeg());
+    for (size_t i = 0; i + 8 < b.size(); i++)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            for (int k = 5; k < 9; k++) b[i + k] = 0xFF;
+            break;
+        }
+    return b;
+}
+
 const BadFile bad_files[] = {
     {"not_a_jpeg.jpg", not_a_jpeg, "Not a JPEG file"},
     {"empty.jpg", empty_file, "Empty input file"},
     {"cut_in_header.jpg", cut_in_header, "Premature end of JPEG file"},
     {"cut_in_scan.jpg", cut_in_scan, "Premature end of JPEG file"},
     {"bad_precision.jpg", bad_frame_header, "Unsupported JPEG data precision 12"},
+    {"marker_in_scan.jpg", marker_in_scan, "Corrupt JPEG data"},
+    {"absurd_size.jpg", absurd_size, "Maximum supported image dimension is 65500 pixels"},
 };
+
+// A size libjpeg accepts but no texture can hold is refused before the
+// pixels are allocated (gigabytes for a header of a few bytes).
+TEST(TextureJpegDeathTest, PictureLargerThanAnyTextureIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<unsigned char> b = read_file_bytes(noisy_jpeg());
+    for (size_t i = 0; i + 8 < b.size(); i++)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            b[i + 5] = 60000 >> 8;  // height
+            b[i + 6] = 60000 & 255;
+            b[i + 7] = 0;  // width 64
+            b[i + 8] = 64;
+            break;
+        }
+    const std::string path = write_bytes_fixture("tall.jpg", b);
+    int w, h;
+    EXPECT_EXIT(varnLoadJpeg(path.c_str(), &w, &h), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
+                "tall\\.jpg is 64x60000: a picture may be at most 16384 pixels a side");
+}
 
 TEST(TextureJpegDeathTest, BadFilesAreFatalWithTheirName) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -124,6 +168,18 @@ TEST(TextureJpegDeathTest, MissingFileIsFatal) {
     int w, h;
     EXPECT_EXIT(varnLoadJpeg("no/such/picture.jpg", &w, &h), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "no/such/picture\\.jpg not found");
+}
+
+// A directory where the picture belongs is a missing picture, not an empty one.
+TEST(TextureJpegDeathTest, DirectoryInThePicturesPlaceIsNotFound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = texture_fixture_path("dir_picture.jpg");
+    std::remove(path.c_str());
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    int w, h;
+    EXPECT_EXIT(varnLoadJpeg(path.c_str(), &w, &h), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
+                "dir_picture\\.jpg not found");
+    rmdir(path.c_str());
 }
 
 // An alpha picture of another size would be read out of bounds: fatal,
@@ -145,6 +201,32 @@ TEST(TextureJpegDeathTest, AtlasPictureMustBeSquarePowerOfTwo) {
     const std::string path = write_flat_jpeg("atlas_wide.jpg", 64, 32, 10, 20, 30);
     EXPECT_EXIT(varnTextureBokehAtlas(path.c_str(), nullptr, nullptr, 0),
                 ::testing::ExitedWithCode(VARN_EXIT_FATAL), "atlas_wide\\.jpg is 64x32: .*square");
+}
+
+// Which pictures can make a depth-of-field atlas: square, a power-of-two
+// side, at least 4 for the quarter-size levels, at most 8192 so that the atlas
+// (twice the side) fits the largest texture.
+TEST(TextureAtlasPicture, SizesThatMakeAnAtlas) {
+    struct Case {
+        int w, h;
+        bool ok;
+        const char *why;
+    } cases[] = {
+        {128, 128, true, "the show's own"},
+        {4, 4, true, "the smallest with quarter-size levels"},
+        {8192, 8192, true, "an atlas of 16384, the largest texture"},
+        {2, 2, false, "no room for the quarter-size levels"},
+        {128, 64, false, "not square"},
+        {96, 96, false, "not a power of two"},
+        {16384, 16384, false, "an atlas of 32768 fits no texture"},
+    };
+    for (const Case &c : cases) {
+        char error[256] = "";
+        EXPECT_EQ(varnCheckAtlasPicture("data/face_c.jpg", c.w, c.h, error, sizeof error) == 1, c.ok) << c.why;
+        if (!c.ok) {
+            EXPECT_NE(strstr(error, "data/face_c.jpg is "), nullptr) << error;
+        }
+    }
 }
 
 }  // namespace

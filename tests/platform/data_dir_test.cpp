@@ -92,6 +92,32 @@ TEST(DataHome, EnteringItMakesDataPathsResolve) {
     EXPECT_TRUE(readable);
 }
 
+// Only a regular file opens: a directory in a data file's place reads as a
+// missing file, so the readers report it as "not found".
+TEST(DataFile, OnlyARegularFileOpens) {
+    Tree tree;
+    tree.dir("data/soundtrack.ogg");
+    tree.file("data/picture.jpg");
+    symlink((tree.root + "/data/picture.jpg").c_str(), (tree.root + "/data/link.jpg").c_str());
+    symlink((tree.root + "/data/soundtrack.ogg").c_str(), (tree.root + "/data/dirlink.jpg").c_str());
+    struct Case {
+        const char *path;
+        bool opens;
+        const char *why;
+    } cases[] = {
+        {"data/picture.jpg", true, "a regular file"},
+        {"data/link.jpg", true, "a link to a regular file"},
+        {"data/soundtrack.ogg", false, "a directory where the file belongs"},
+        {"data/dirlink.jpg", false, "a link to a directory"},
+        {"data/missing.jpg", false, "nothing there"},
+    };
+    for (const Case &c : cases) {
+        FILE *file = varnOpenDataFile((tree.root + "/" + c.path).c_str());
+        EXPECT_EQ(file != nullptr, c.opens) << c.why;
+        if (file) fclose(file);
+    }
+}
+
 TEST(DataHomeDeathTest, NoDataIsFatalAndNamesBothPlaces) {
     Tree tree;
     tree.dir("opt/q/bin");

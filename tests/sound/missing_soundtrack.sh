@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The whole program with a soundtrack that is missing, empty, cut short or not
-# Ogg Vorbis at all: after the loading frame and the two-second pause it must
-# end by itself with the fatal exit code (1) and a message naming the problem,
-# never crash or hang.
+# The whole program with a soundtrack that is missing (or a directory in its
+# place), empty, cut short or not Ogg Vorbis at all: after the loading frame
+# and the two-second pause it must end by itself with the fatal exit code (1)
+# and a message naming the problem, never crash or hang.
 #   $1: the quarrymoth executable
 # The program runs from a copy in a scratch directory whose data/ links the
 # build's pictures (so loading gets as far as the soundtrack) and holds the
@@ -57,6 +57,11 @@ run() {
 
 rm -f "$soundtrack"
 run "missing soundtrack" "data/soundtrack.ogg not found"
+
+# A directory where the file belongs is a missing file, not "Not enough memory".
+mkdir "$soundtrack"
+run "directory in the soundtrack's place" "data/soundtrack.ogg not found"
+rmdir "$soundtrack"
 
 : >"$soundtrack"
 run "empty soundtrack" "data/soundtrack.ogg: Error loading file"
