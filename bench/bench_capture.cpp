@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
+
 #include "devtools/frame_capture.h"
 #include "devtools/output_dir.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "platform/window.h"
 #include "support/gl_context.h"
-
-static double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

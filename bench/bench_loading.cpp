@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_timing.h"
+
 #include "core/random.h"
 #include "geom/builtin_models.h"
 #include "geom/mesh_generators.h"
@@ -32,12 +34,6 @@
 #include "support/gl_context.h"
 
 static const int RUNS = 5;
-
-static double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-static double cpu_ms() { return clock() * 1000.0 / CLOCKS_PER_SEC; }
 
 static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_timing.h"
+
 #include "platform/gl_api.h"
 #include "app/shell.h"
 #include "platform/display.h"
@@ -26,31 +28,10 @@ namespace {
 
 const int CLOUD = 16384;
 
-double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-// The profiling nodes print a line per batch; keep them off the report.
-struct QuietStderr {
-    int saved;
-    QuietStderr() {
-        fflush(stderr);
-        saved = dup(2);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(null);
-    }
-    ~QuietStderr() {
-        fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-    }
-};
 
 // A ball of radius 12 around the origin, like the grown cloud.
 std::vector<float> cloud() {

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_timing.h"
+
 #include "gfx/render_state.h"
 #include "platform/gl_api.h"
 #include "show/scenes/beat_words.h"
@@ -93,37 +95,6 @@ const SceneRow scene_rows[] = {
     {"card zoom (cards)", 0, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
     {"card zoom (record)", 2, [](float t) { scene_card_zoom(t, 1, 1, 1); }},
     {"card zoom (record overlay)", 2, [](float t) { scene_card_zoom(t, 1.5f, 0.5f, 0); }},
-};
-
-// Processor time of all the process's threads (the rasteriser's too): the
-// work a frame costs, less disturbed by other load on the machine than the
-// wall clock.
-double cpu_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The particle renderer's profiling lines would drown the report.
-struct QuietStderr {
-    int saved;
-    QuietStderr() {
-        fflush(stderr);
-        saved = dup(2);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(null);
-    }
-    ~QuietStderr() {
-        fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-    }
 };
 
 // The show ends every frame with one-unit binds, which switch texture unit 1

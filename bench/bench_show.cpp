@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
+
 #include "platform/gl_api.h"
 #include "platform/window.h"
 #include "gfx/effects.h"
@@ -47,16 +49,6 @@
 
 namespace {
 
-double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double cpu_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 struct FrameTime {
     double wall, cpu;
 };
@@ -66,23 +58,6 @@ double percentile(std::vector<double> v, double p) {
     size_t i = std::min(v.size() - 1, (size_t)(p * (v.size() - 1) + 0.5));
     return v[i];
 }
-
-// The profiling timers of the loader print a line each; keep them off the report.
-struct QuietStderr {
-    int saved;
-    QuietStderr() {
-        fflush(stderr);
-        saved = dup(2);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(null);
-    }
-    ~QuietStderr() {
-        fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-    }
-};
 
 // Frame and stage times of one way of drawing.
 struct Series {
