@@ -8,31 +8,9 @@
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "parse_options.h"
 
 namespace {
-
-struct Parsed {
-    OptionsResult result;
-    Options options;
-    std::string out, err;
-};
-
-Parsed parse(std::vector<const char *> args) {
-    args.insert(args.begin(), "quarrymoth");
-    varnSetDefaultSettings();
-    Parsed p;
-    FILE *out = tmpfile(), *err = tmpfile();
-    p.result = varnParseOptions(static_cast<int>(args.size()), const_cast<char **>(args.data()), &p.options, out,
-                                err);
-    for (auto [file, text] : {std::pair{out, &p.out}, std::pair{err, &p.err}}) {
-        rewind(file);
-        char buf[8192];
-        size_t n = fread(buf, 1, sizeof buf, file);
-        text->assign(buf, n);
-        fclose(file);
-    }
-    return p;
-}
 
 std::string cwd() {
     char buf[4096];
