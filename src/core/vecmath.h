@@ -8,6 +8,8 @@
 // (the pause sleep of the show clock deliberately uses another number). Named
 // with the engine's prefix so that it never collides with a file's own `PI`.
 constexpr double VARN_PI = 3.14159265358979;
+// The same as a float, for the scenes' single-precision angles.
+constexpr float VARN_PI_F = static_cast<float>(VARN_PI);
 
 struct Vec3 {
     float x, y, z;

@@ -8,13 +8,13 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/vecmath.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
 #include "show/assets.h"
 
 namespace {
 
-const float PI = 3.14159265358979f;
 const float NO_END = INFINITY;
 
 // --- beat arithmetic ---------------------------------------------------------
@@ -148,7 +148,7 @@ void add_record_overlay(FramePlan *p, int layer, float scene_t, float level) {
 // From 36.5: the party name line by line, a quarter pattern each, pulsing at
 // four beats; darkened again inside [38, 39).
 void plan_finale(float t, FramePlan *p) {
-    float s = wave01(8 * PI * t);
+    float s = wave01(8 * VARN_PI_F * t);
     if (t >= 38 && t < 39) s *= 1 - fmodf(t - 37.5f, 1);
     if (s < 0) s = 0;
     add_scene(p, LAYER_MAIN_SCENE, PLAN_PARTY_NAME, fmodf(t - 36.5f, 1) + tr((t - 36.75f + 3) * 4), s, 0, 0);
@@ -209,7 +209,7 @@ void plan_window_scene(float t, FramePlan *p) {
         float a = fminf(sq(fmodf(t + 0.5f, 1) * 4 - 1), 1);
         if (t >= 14.25f) a = sq(1 - (t - 14.25f) * 4);
         add_scene(p, LAYER_MAIN_SCENE, PLAN_PULSE_CLOUD, t, a);
-        g.warp_amp = 2 * sinf(2 * PI * t) + 2.01f;
+        g.warp_amp = 2 * sinf(2 * VARN_PI_F * t) + 2.01f;
         g.level = a / 2;
     } else if (inside(WORDS_AND_HALL, t)) {
         if (tr(2 * t) % 2 == 0 && t < 16.5f) {
@@ -319,7 +319,7 @@ void plan_photo_strobe(float t, FramePlan *p) {
 void plan_platform_strobe(float t, FramePlan *p) {
     const Window windows[] = {{16.5f, 18.5f}, {20.5f, 26.5f}, {34.5f, 36.5f}};
     if (!inside_any(windows, t) || tr(32 * t) % 2 == 0) return;
-    float s = wave01(8 * PI * t);
+    float s = wave01(8 * VARN_PI_F * t);
     add_picture_at(p, LAYER_PLATFORM_STROBE, &tex_alien[tr(24 * t) % 3], 0, 0, 1.0f, 3 - 2 * s, 1.5f - s, 0,
                    1.0f, MULTIPLY_LAYER | TEX_CLAMP);
 }
@@ -363,7 +363,7 @@ void plan_spiral_flash(float t, FramePlan *p) {
 void plan_zoom_trail(float t, FramePlan *p) {
     int beat = beat_in_pattern(t);
     if (!inside({14.5f, 36.5f}, t) || (beat != 0 && beat != 8)) return;
-    float a = wave01(128 * PI * t) * fminf(1.5f * (1 - frac(16 * t)), 1);
+    float a = wave01(128 * VARN_PI_F * t) * fminf(1.5f * (1 - frac(16 * t)), 1);
     float o = beat == 0 ? 0 : 0.25f;
     for (int i = 0; i < 8; i++) {
         float w = 1 - i / 8.0f;
@@ -439,8 +439,8 @@ void plan_ball_mask(float t, FramePlan *p) {
     if (t < 0.5f) z = 2 - sq(2 * t);
     if (inside({3.75f, 4}, t)) z = ball_mask_closing(t, 3.75f) + 1;
     if (inside({10.25f, 10.5f}, t)) z = ball_mask_closing(t, 10.25f) + 1;
-    if (inside({10.5f, 14.25f}, t)) z = 0.1f * sinf(3 * PI * t) + 1.4f;
-    if (inside({14.25f, 14.5f}, t)) z = 0.1f * sinf(3 * PI * t) + 1.4f + ball_mask_closing(t, 14.25f);
+    if (inside({10.5f, 14.25f}, t)) z = 0.1f * sinf(3 * VARN_PI_F * t) + 1.4f;
+    if (inside({14.25f, 14.5f}, t)) z = 0.1f * sinf(3 * VARN_PI_F * t) + 1.4f + ball_mask_closing(t, 14.25f);
     add_picture_at(p, LAYER_BALL_MASK, t < 10.5f ? &tex_balls2 : &tex_balls3, 0, 0, 1.0f, 0.3f * z, 0.3f * z,
                    90 * t, 1.0f, MULTIPLY_LAYER);
 }
@@ -461,10 +461,10 @@ void plan_ball_wobble(float t, FramePlan *p) {
         p->glow.level *= 1.3f;
         return;
     }
-    float m = 0.05f * sinf(16 * PI * t) + 0.15f;
-    float s = 40 * fmaxf(sinf(2 * PI * (t - 0.5f)), 0.005f);
-    add_picture(p, LAYER_BALL_WOBBLE, &tex_balls1, m * sinf(2 * PI * t), m * cosf(2 * PI * t), 1.0f, s, s, 0,
-                1.0f, MULTIPLY_LAYER);
+    float m = 0.05f * sinf(16 * VARN_PI_F * t) + 0.15f;
+    float s = 40 * fmaxf(sinf(2 * VARN_PI_F * (t - 0.5f)), 0.005f);
+    add_picture(p, LAYER_BALL_WOBBLE, &tex_balls1, m * sinf(2 * VARN_PI_F * t), m * cosf(2 * VARN_PI_F * t),
+                1.0f, s, s, 0, 1.0f, MULTIPLY_LAYER);
     p->glow.level *= 2;
 }
 
@@ -511,18 +511,18 @@ void plan_overlays(float t, FramePlan *p) {
 // --- step 5: the glow --------------------------------------------------------
 
 float glow_pulse(float t) {
-    if (t < 2) return wave01(64 * PI * t) * t / 2;
-    if (t < 4) return wave01(32 * PI * t) * 0.5f;
-    if (inside(TUNNEL_REWIND, t)) return wave01(32 * PI * t) * 2.5f * sq(1 - frac(2 * t));
+    if (t < 2) return wave01(64 * VARN_PI_F * t) * t / 2;
+    if (t < 4) return wave01(32 * VARN_PI_F * t) * 0.5f;
+    if (inside(TUNNEL_REWIND, t)) return wave01(32 * VARN_PI_F * t) * 2.5f * sq(1 - frac(2 * t));
     if (inside(CREDITS_CLOUD, t)) {
         float r = t < 14 ? 16 : 32 + tr(32 * (t - 14));  // the pulse speeds up towards 14.5
-        return wave01(PI * t * r);
+        return wave01(VARN_PI_F * t * r);
     }
     if (t >= FINALE) {
         float k = t >= 38.5f ? fmaxf(2 - 2 * (t - 38.5f), 0) : 2;
-        return wave01(8 * PI * (t - FINALE)) * k;
+        return wave01(8 * VARN_PI_F * (t - FINALE)) * k;
     }
-    return wave01(32 * PI * t);
+    return wave01(32 * VARN_PI_F * t);
 }
 
 void set_colour(float *c, float r, float g, float b) {
@@ -565,18 +565,21 @@ void plan_end_card(float t, FramePlan *p) {
 void plan_colour_layers(float t, FramePlan *p) {
     if (inside(HALL_AND_TUNNEL, t)) return;
     float m = t >= FINALE ? 1 - (t - FINALE) / 4 : fminf(t / 10.5f, 1);
-    m *= 0.25f * sinf(4 * PI * t) + 0.75f;
+    m *= 0.25f * sinf(4 * VARN_PI_F * t) + 0.75f;
     const float *c = p->glow.colour;
-    add_finish_picture(p, LAYER_COLOUR_LAYERS, &tex_bg_gfx, 0.09f * cosf(0.65f * PI * t) + 0.3f, 0.3f,
-                       0.15f * sinf(0.45f * PI * t) + 0.21f, 0.15f * sinf(0.85f * PI * t) + 0.22f, 351 * t,
-                       (0.4f * sinf(8 * PI * t) + 0.45f) * c[2] * m, COLOUR_LAYER);
-    add_finish_picture(p, LAYER_COLOUR_LAYERS, &tex_bg_gfx, -0.3f, -(0.09f * sinf(0.75f * PI * t) + 0.3f),
-                       0.15f * cosf(0.65f * PI * t) + 0.23f, 0.15f * cosf(0.55f * PI * t) + 0.22f, 234 * t,
-                       (0.4f * cosf(12 * PI * t) + 0.45f) * c[0] * m, COLOUR_LAYER);
-    add_finish_picture(p, LAYER_COLOUR_LAYERS, &tex_ttest2, -(0.09f * cosf(0.95f * PI * t) + 0.3f),
-                       0.09f * sinf(0.845f * PI * t) + 0.3f, 0.155f * sinf(0.75f * PI * t) + 0.33f,
-                       0.175f * cosf(0.8655f * PI * t) + 0.32f, 292.5f * t,
-                       (0.4f * cosf(12 * PI * t) + 0.45f) * c[1] * m, COLOUR_LAYER);
+    add_finish_picture(p, LAYER_COLOUR_LAYERS, &tex_bg_gfx, 0.09f * cosf(0.65f * VARN_PI_F * t) + 0.3f, 0.3f,
+                       0.15f * sinf(0.45f * VARN_PI_F * t) + 0.21f,
+                       0.15f * sinf(0.85f * VARN_PI_F * t) + 0.22f, 351 * t,
+                       (0.4f * sinf(8 * VARN_PI_F * t) + 0.45f) * c[2] * m, COLOUR_LAYER);
+    add_finish_picture(
+        p, LAYER_COLOUR_LAYERS, &tex_bg_gfx, -0.3f, -(0.09f * sinf(0.75f * VARN_PI_F * t) + 0.3f),
+        0.15f * cosf(0.65f * VARN_PI_F * t) + 0.23f, 0.15f * cosf(0.55f * VARN_PI_F * t) + 0.22f, 234 * t,
+        (0.4f * cosf(12 * VARN_PI_F * t) + 0.45f) * c[0] * m, COLOUR_LAYER);
+    add_finish_picture(p, LAYER_COLOUR_LAYERS, &tex_ttest2, -(0.09f * cosf(0.95f * VARN_PI_F * t) + 0.3f),
+                       0.09f * sinf(0.845f * VARN_PI_F * t) + 0.3f,
+                       0.155f * sinf(0.75f * VARN_PI_F * t) + 0.33f,
+                       0.175f * cosf(0.8655f * VARN_PI_F * t) + 0.32f, 292.5f * t,
+                       (0.4f * cosf(12 * VARN_PI_F * t) + 0.45f) * c[1] * m, COLOUR_LAYER);
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "core/arena.h"
+#include "core/vecmath.h"
+#include "geom/mesh.h"
 #include "gfx/binding.h"
 #include "gfx/effects.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
-#include "geom/mesh.h"
 #include "platform/gl_api.h"
 #include "show/assets.h"
 #include "show/dot_font.h"
@@ -101,8 +102,6 @@ void draw_beat_word(float t) {
 
 namespace {
 
-const float pi = 3.14159265358979f;
-
 // Background, then (after the caller's picture layers) the words' camera.
 void words_background(float level) {
     const float bg[4] = {0.1f * level, 0.1f * level, 0.2f * level, level};
@@ -122,13 +121,13 @@ void words_camera() {
 
 void scene_words_balls(float t, float level) {
     words_background(level);
-    float turn = 2 * pi * t;
+    float turn = 2 * VARN_PI_F * t;
     float sx = 2.2f * (0.6f + 0.4f * std::sin(turn));
     float sy = 2.2f * (0.6f + 0.4f * std::cos(turn));
     varnDrawPicture(tex_face, 4 * (t + 0.1f), -0.25f, 1.1f, sx, sy, 1440 * (t + 0.1f), 0.5f * level,
                     RF_RT_VIEWPORT | RF_NO_DEPTH | RF_NO_CULL);
     // The ball pattern multiplies the face; it wobbles eight times a pattern.
-    float g = 0.1f + 0.1f * std::sin(16 * pi * t);
+    float g = 0.1f + 0.1f * std::sin(16 * VARN_PI_F * t);
     float balls = 48 + 47.9f * std::sin(turn);
     varnDrawPicture(tex_balls1, g * std::sin(turn), g * std::cos(turn), 1, balls, balls, 0, 1,
                     RF_RT_VIEWPORT | RF_MULTIPLY | RF_NO_DEPTH | RF_NO_CULL);

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/vecmath.h"
 #include "gfx/effects.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
 #include "show/assets.h"
 #include "show/scenes/scene_helpers.h"
-
-static const float PI = 3.14159265358979f;
 
 // Scratch values of the first 28 eighths of a beat, then 36 eighths of a
 // steady forward push (the movement 2, 1.5, 0.675, 0, -1 ... doubled).
@@ -37,8 +36,8 @@ float card_record_turn(float half_patterns) {
     float g = std::fmod(16 * tt, 1.0f);
     if (static_cast<int>(2 * tt) % 2 == 0) {
         float v = card_scratch_table[static_cast<int>(64 * std::fmod(tt, 1.0f))];
-        return 2.25f * (0.035f * v * (1 - g) + 0.075f * std::sin(16 * PI * tt) +
-                        0.03f * v * std::sin(12 * PI * tt));
+        return 2.25f * (0.035f * v * (1 - g) + 0.075f * std::sin(16 * VARN_PI_F * tt) +
+                        0.03f * v * std::sin(12 * VARN_PI_F * tt));
     }
     float a = -(4.25f * std::fmod(2 * tt, 1.0f) + 0.25f);
     int j = static_cast<int>(16 * tt) % 16;
@@ -53,7 +52,7 @@ CardZoomFrame card_zoom_frame(float t, float level, float zoom) {
     if (tt >= 4) {
         f.record = 1;
         f.size = 1;
-        float z = (1.05f - 0.0875f * std::sin(4 * PI * tt)) * zoom;
+        float z = (1.05f - 0.0875f * std::sin(4 * VARN_PI_F * tt)) * zoom;
         float a = card_record_turn(tt) + 0.33f;
         f.zoom[0] = f.zoom[1] = z;
         f.turn[0] = f.turn[1] = a;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/arena.h"
+#include "core/vecmath.h"
 #include "geom/builtin_models.h"
 #include "geom/mesh.h"
 #include "geom/model_data.h"
@@ -15,8 +16,6 @@
 #include "show/assets.h"
 #include "show/scenes/beat_words.h"
 #include "show/scenes/scene_helpers.h"
-
-static const float PI = 3.14159265358979f;
 
 int chrome_fast_path = 1;
 
@@ -124,23 +123,23 @@ static void move_enter(ChromeMove *m, float t) {
 
 static void move_swoop(ChromeMove *m, float t) {
     m->satellites = 1, m->glow = t < 19.2f;
-    float g = (t - 17.5f) * PI / 2;
+    float g = (t - 17.5f) * VARN_PI_F / 2;
     float s = 0.5f * std::sin(g) + 0.5f;
     float r = std::pow(1 - s, 7.0f);
     if (t < 19) {
         float d = 1 - 2 * (t - 18.5f);
         translate(m, 0, 25 * d * d, 0);
     }
-    translate(m, 6 * std::sin(g) - 3 * (1 - r), -(0.2f + 0.05f * std::sin(12 * PI * (t - 17.5f)) + 2 * r),
-              -25 * s);
+    translate(m, 6 * std::sin(g) - 3 * (1 - r),
+              -(0.2f + 0.05f * std::sin(12 * VARN_PI_F * (t - 17.5f)) + 2 * r), -25 * s);
     rotate(m, -184 * r, 0, 1, 0);
-    rotate(m, 10 * std::sin(PI * (t - 18)) * (1 - r), 0, 0, 1);
+    rotate(m, 10 * std::sin(VARN_PI_F * (t - 18)) * (1 - r), 0, 0, 1);
     rotate(m, 130, 0, 1, 0);
 }
 
 static void move_finale(ChromeMove *m, float t) {
     m->satellites = 1, m->glow = 0;
-    float swing = 25 * std::sin(1.5f * PI * (t - 30));
+    float swing = 25 * std::sin(1.5f * VARN_PI_F * (t - 30));
     if (t < 30) {
         rotate(m, swing, 0, 0, 1);
         translate(m, 0.5f, -0.5f, 0);
@@ -160,14 +159,14 @@ static void move_finale(ChromeMove *m, float t) {
 
 static void move_cruise(ChromeMove *m, float t) {
     m->satellites = 1, m->glow = 0;
-    float sway = 15 * std::sin(1.5f * PI * t);
+    float sway = 15 * std::sin(1.5f * VARN_PI_F * t);
     if (t < 30.5f) {
         rotate(m, sway + 180 * t, 0, 0, 1);
-        translate(m, 6.2f, -(2.25f - 0.35f * std::sin(2.5f * PI * t)), 0);
+        translate(m, 6.2f, -(2.25f - 0.35f * std::sin(2.5f * VARN_PI_F * t)), 0);
         rotate(m, 450 * t, 0, -1, 0);
     } else {
         rotate(m, sway, 0, 0, 1);
-        translate(m, 13.2f, -(3.95f - 1.05f * std::sin(2.5f * PI * t)), 0);
+        translate(m, 13.2f, -(3.95f - 1.05f * std::sin(2.5f * VARN_PI_F * t)), 0);
         rotate(m, 450 * t, 0, 1, 0);
     }
 }
@@ -196,11 +195,11 @@ ChromeLight chrome_light(float t, float level, float fade) {
     float p = 1 - std::fmod(64 * t, 1.0f);
     p = p * p * p * p;
     l.flicker = p;
-    l.colour[0] = (0.972f + 0.5f * p) * level * (0.75f + 0.25f * std::sin(24 * PI * t)) * fade;
-    l.colour[1] = (0.85f + 0.5f * p) * level * (0.75f - 0.25f * std::cos(16 * PI * t)) * fade;
-    l.colour[2] = (0.75f + 0.5f * p) * level * (0.75f - 0.25f * std::sin(10 * PI * t)) * fade;
+    l.colour[0] = (0.972f + 0.5f * p) * level * (0.75f + 0.25f * std::sin(24 * VARN_PI_F * t)) * fade;
+    l.colour[1] = (0.85f + 0.5f * p) * level * (0.75f - 0.25f * std::cos(16 * VARN_PI_F * t)) * fade;
+    l.colour[2] = (0.75f + 0.5f * p) * level * (0.75f - 0.25f * std::sin(10 * VARN_PI_F * t)) * fade;
     l.colour[3] = 1;
-    varnVec3Set(&l.position, 0, 1 + std::sin(2 * PI * t), 0);
+    varnVec3Set(&l.position, 0, 1 + std::sin(2 * VARN_PI_F * t), 0);
     l.range = 10 * p + 5;
     return l;
 }
@@ -283,7 +282,7 @@ static void matrix_scale(float m[16], float k) {
 // Rotations about the y axis (by an angle) and the x axis (a quarter turn)
 // are the only ones a satellite needs.
 static void matrix_rotate_y(float m[16], float degrees) {
-    float a = degrees * PI / 180;
+    float a = degrees * VARN_PI_F / 180;
     float c = std::cos(a), s = std::sin(a);
     const float r[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
     matrix_multiply(m, r);
@@ -502,7 +501,7 @@ void scene_chrome_model(float t, float level) {
     const float background[4] = {0, 0, 0, 1};
     fill_screen_color(background, RF_RT_VIEWPORT);
     for (const StarLayer &layer : star_layers) {
-        float ds = 2 * std::fmod(layer.speed * PI * t, 1.0f) - 1;
+        float ds = 2 * std::fmod(layer.speed * VARN_PI_F * t, 1.0f) - 1;
         varnDrawPicture(tex_stars, ds, 0, 1, layer.size, layer.size, roll, layer.level * level, STAR_FLAGS);
     }
     CameraEye eye = {0, 0, 0.35f, chrome_camera_fov(t)};

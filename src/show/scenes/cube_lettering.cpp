@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/arena.h"
+#include "core/vecmath.h"
 #include "geom/mesh.h"
 #include "gfx/render_state.h"
 #include "platform/gl_api.h"
@@ -12,8 +13,6 @@
 int cube_batching = 1;
 
 namespace {
-
-const float pi = 3.14159265358979f;
 
 // Position, normal and texture coordinate of one vertex of the array.
 struct CubeVertex {
@@ -142,7 +141,7 @@ void cube_rotate(CubeTransform *t, float angle_deg, float x, float y, float z) {
     float length = std::sqrt(x * x + y * y + z * z);
     if (length == 0) return;
     x /= length, y /= length, z /= length;
-    float rad = angle_deg * pi / 180;
+    float rad = angle_deg * VARN_PI_F / 180;
     float c = std::cos(rad), s = std::sin(rad), k = 1 - c;
     const float r[16] = {
         x * x * k + c,     y * x * k + z * s, x * z * k - y * s, 0,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/arena.h"
+#include "core/vecmath.h"
 #include "geom/mesh.h"
 #include "geom/particles.h"
 #include "gfx/binding.h"
@@ -22,10 +23,6 @@ const char party_lines[PARTY_LINE_COUNT][PARTY_LINE_SIZE] = {
 };
 
 StarField party_stars;
-
-namespace {
-const float pi = 3.14159265358979f;
-}
 
 int party_line_index(float t) {
     int k = static_cast<int>(t) % PARTY_LINE_COUNT;
@@ -125,7 +122,8 @@ void scene_party_name(float t, float level, int full) {
 
     clip_near = 0.1f;
     clip_far = 200;
-    const CameraEye eye = {0.1f * std::sin(1.4f * pi * t), 0.1f * std::cos(1.3f * pi * t), 0.35f, 60};
+    const CameraEye eye = {0.1f * std::sin(1.4f * VARN_PI_F * t), 0.1f * std::cos(1.3f * VARN_PI_F * t),
+                           0.35f, 60};
     const Vec3 target = {0, 0, -1};
     varnCamera(&eye, &target, RF_RT_VIEWPORT);
     varnFog(bg, clip_near, 30);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/arena.h"
+#include "core/vecmath.h"
 #include "geom/particles.h"
 #include "gfx/effects.h"
 #include "gfx/texture.h"
@@ -13,8 +14,6 @@
 #include "sound/band_analysis.h"
 
 int pulse_cloud_cull_subpixel = 1;
-
-static const double PI = 3.14159265358979;
 
 // Particles are drawn at about a thousandth of the batch size; a runner's
 // particle is scaled back by the same thousandth and four times up.
@@ -50,7 +49,7 @@ void pulse_cloud_sizes(float t, float *sizes) {
     // sin(phase + 0.075 i) by turning (cos, sin) 0.075 radians per particle:
     // within a few 1e-12 of the library sine over the whole table, at a
     // fraction of the cost.
-    double phase = 8 * PI * t / 4, step_c = cos(0.3 / 4), step_s = sin(0.3 / 4);
+    double phase = 8 * VARN_PI * t / 4, step_c = cos(0.3 / 4), step_s = sin(0.3 / 4);
     double c = cos(phase), s = sin(phase);
     for (int i = 0; i < CLOUD_CAPACITY; i++) {
         sizes[i] = base_size * (float)(1.2 + 0.5 * s);
@@ -65,10 +64,10 @@ void pulse_cloud_sizes(float t, float *sizes) {
 }
 
 void pulse_cloud_camera(float t, CameraEye *eye, Vec3 *target) {
-    double radius = 8 + 2 * sin(0.3 * PI * t);
-    double orbit = 0.25 * 0.245 * PI * t + 1.5;
+    double radius = 8 + 2 * sin(0.3 * VARN_PI * t);
+    double orbit = 0.25 * 0.245 * VARN_PI * t + 1.5;
     eye->x = (float)(radius * sin(orbit));
-    eye->y = (float)(0.375 * radius * sin(2 * 0.4 * PI * t) - 2.25);
+    eye->y = (float)(0.375 * radius * sin(2 * 0.4 * VARN_PI * t) - 2.25);
     eye->z = (float)(radius * cos(orbit));
     eye->fov = 120;
     float k = 0.48f + 0.5f * half_pattern_pulse(t, 0.15f);
@@ -120,7 +119,7 @@ void sprite_screen_from(const float modelview[16], const float projection[16], c
     // along (right, up), sn = size sin(-pi/4), cs = size cos(-pi/4): each
     // coordinate of a corner is within size cos(pi/4) (|right| + |up|) of the
     // centre's.
-    const float corner = (float)cos(PI / 4);
+    const float corner = (float)cos(VARN_PI / 4);
     screen->reach[0] = corner * (fabsf(right[0]) + fabsf(up[0]));
     screen->reach[1] = corner * (fabsf(right[1]) + fabsf(up[1]));
     screen->reach[2] = corner * (fabsf(right[3]) + fabsf(up[3]));
@@ -258,5 +257,5 @@ void scene_pulse_cloud(float t, float level) {
     draw_cloud(t, &eye, &target, m * m);
 
     // The portrait again over the particles, flickering eight times a pattern.
-    draw_credit_cards(t, 0.35f * m * g * (float)(0.5 + 0.5 * sin(16 * PI * t)));
+    draw_credit_cards(t, 0.35f * m * g * (float)(0.5 + 0.5 * sin(16 * VARN_PI * t)));
 }

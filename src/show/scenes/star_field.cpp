@@ -4,17 +4,14 @@
 #include <cmath>
 
 #include "core/random.h"
-
-namespace {
-const float pi = 3.14159265358979f;
-}
+#include "core/vecmath.h"
 
 void star_field_build(StarField *field) {
     for (int i = 0; i < STAR_COUNT; i++) {
         int r1 = varnRandom();
         int r2 = varnRandom();
         int r3 = varnRandom();
-        float a = r1 / 32768.0f * 2 * pi;
+        float a = r1 / 32768.0f * 2 * VARN_PI_F;
         float rad = r2 / 32768.0f * 5;
         float *star = field->stars[i];
         star[0] = std::sin(a) * rad;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/vecmath.h"
 #include "geom/mesh.h"
 #include "geom/particles.h"
 #include "gfx/binding.h"
@@ -13,8 +14,6 @@
 
 StarField tunnel_stars;
 
-static const double PI = 3.14159265358979;
-
 // -----------------------------------------------------------------------------
 // Decisions
 
@@ -23,8 +22,8 @@ float tunnel_flicker(float t, float level) {
 }
 
 void tunnel_camera(float t, CameraEye *eye, Vec3 *target) {
-    eye->x = (float)(0.1 * sin(1.4 * PI * t));
-    eye->y = (float)(0.1 * cos(1.3 * PI * t));
+    eye->x = (float)(0.1 * sin(1.4 * VARN_PI * t));
+    eye->y = (float)(0.1 * cos(1.3 * VARN_PI * t));
     eye->z = 0.35f;
     eye->fov = 60;
     varnVec3Set(target, 0, 0, 0);
