@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "platform/display.h"
+#include "platform/gl_api.h"
 
 int depth_bits = 0;
 int destroying_window = 0;
@@ -163,6 +164,11 @@ int varnDisplayFound() {
 void varnSwapBuffers() {
     WindowSet *s = set_in_use();
     if (s->window) SDL_GL_SwapWindow(s->window);
+    // The frame goes to the rasteriser now. A window's swap flushes by
+    // itself; an offscreen surface's does not, and Mesa's software renderer
+    // would keep the frames queued until something waits for them (the
+    // loader's 151 frames then all at its end, instead of beside its work).
+    glFlush();
 }
 
 // Releases the context and destroys the window of one set, where they exist.

@@ -35,6 +35,7 @@ SDL_Window *varnOpenWindow(int fullscreen, int width, int height, int colour_bit
 // screen_height; 1 on success, 0 on failure ("Multisample init failed!").
 int varnOpenMultisampleWindow(int fullscreen, int depth, const char *title, int x, int y,
                               VarnWindowProc proc);
+// Presents the back buffer and flushes the GL command stream.
 void varnSwapBuffers();
 void varnCloseWindow();
 
