@@ -10,30 +10,8 @@
 # data/ links the build's files, but for the one a case damages; the build's
 # own data is never touched.
 set -u
-exe=${1:?usage: assets_bad_data.sh path/to/quarrymoth}
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-build=$(dirname "$exe")
-build_data=$build/data
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-fatal_code=$(sed -n 's/.*VARN_EXIT_FATAL = \([0-9]*\).*/\1/p' "$source_dir/src/core/fatal.h")
-[ -n "$fatal_code" ] || { echo "FAIL: no VARN_EXIT_FATAL in src/core/fatal.h"; exit 1; }
-
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
-unset DISPLAY
-mkdir -p "$build/test-fixtures"
-work=$(mktemp -d "$build/test-fixtures/assets_bad_data.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    echo "--- program stderr:"
-    cat "$work/err"
-    failures=$((failures + 1))
-}
-
-mkdir -p "$work/run/data"
-cp "$exe" "$work/run/quarrymoth"
+source "$(dirname "$0")/../support/scratch_program.sh"
+scratch_program assets_bad_data "${1:-}"
 relink() {
     rm -rf "$work/run/data"
     mkdir "$work/run/data"

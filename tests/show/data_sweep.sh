@@ -27,25 +27,13 @@
 # data/ links the build's files, and the file under test is a real file of
 # its own (the build's data are never touched).
 set -u
-exe=${1:?usage: data_sweep.sh path/to/quarrymoth}
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-build=$(dirname "$exe")
-build_data=$build/data
-here=$(cd "$(dirname "$0")" && pwd)
-fatal_code=$(sed -n 's/.*VARN_EXIT_FATAL = \([0-9]*\).*/\1/p' "$here/../../src/core/fatal.h")
-[ -n "$fatal_code" ] || { echo "FAIL: VARN_EXIT_FATAL not found in src/core/fatal.h"; exit 1; }
-
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
-unset DISPLAY WAYLAND_DISPLAY
+source "$(dirname "$0")/../support/scratch_program.sh"
+scratch_program data_sweep "${1:-}"
 export LC_ALL=C
 
 # Seconds a run may take to reach its fatal message or its first frames.
 limit=${QUARRYMOTH_SWEEP_LIMIT:-120}
 
-work=$(mktemp -d "$build/data_sweep.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/run/data"
-cp "$exe" "$work/run/quarrymoth"
 for f in "$build_data"/*; do ln -s "$f" "$work/run/data/"; done
 
 # Alpha partners (alpha -> colour) and the depth-of-field pictures.
@@ -54,14 +42,7 @@ declare -A partner_of=([l_001a.jpg]=l_001.jpg [bbex_a.jpg]=bbex_c.jpg [vinyl_a.j
 declare -A has_partner=()
 for a in "${!partner_of[@]}"; do has_partner[${partner_of[$a]}]=$a; done
 
-failures=0
 runs=0
-fail() {
-    echo "FAIL: $*"
-    echo "--- program stderr (last 15 lines):"
-    tail -n 15 "$work/err"
-    failures=$((failures + 1))
-}
 
 # Deterministic noise: n bytes from seed.
 noise() { awk -v seed="$2" -v n="$1" 'BEGIN { srand(seed); for (i = 0; i < n; i++) printf "%c", int(rand() * 256) }'; }
@@ -100,7 +81,7 @@ make_variant() {
             { head -c "$keep" "$src"; noise $((size - keep)) "${#name}$size"; } >"$out" ;;
         resized)
             if [ "${name##*.}" = ogg ]; then
-                cp "$here/../../fuzz/corpus/ogg_stream/mono_22050hz" "$out"
+                cp "$(dirname "$0")/../../fuzz/corpus/ogg_stream/mono_22050hz" "$out"
             else
                 convert "$src" -resize 75% -quality 90 "jpeg:$out"
             fi ;;

@@ -8,27 +8,12 @@
 # build's pictures (so loading gets as far as the soundtrack) and holds the
 # bad soundtrack.
 set -u
-exe=${1:?usage: missing_soundtrack.sh path/to/quarrymoth}
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-build_data=$(dirname "$exe")/data
-
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
-fatal=1  # VARN_EXIT_FATAL (src/core/fatal.h)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    echo "--- program stderr:"
-    cat "$work/err"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/scratch_program.sh"
+scratch_program missing_soundtrack "${1:-}"
+fatal=$fatal_code
 
 # The program directory: the executable and data/ with everything but the
 # soundtrack, which each case puts in (or leaves out).
-mkdir -p "$work/run/data"
-cp "$exe" "$work/run/quarrymoth"
 if [ -d "$build_data" ]; then
     for f in "$build_data"/*; do
         [ "$(basename "$f")" = soundtrack.ogg ] || ln -s "$f" "$work/run/data/"
