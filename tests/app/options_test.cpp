@@ -68,10 +68,7 @@ TEST(Options, BadInputGivesOneLineThenUsage) {
     };
     for (const Case &c : cases) {
         Parsed p = parse(c.args);
-        EXPECT_EQ(p.result, OPTIONS_EXIT_USAGE) << c.says;
-        std::string first = p.err.substr(0, p.err.find('\n'));
-        EXPECT_NE(first.find(c.says), std::string::npos) << first;
-        EXPECT_NE(p.err.find("Usage: quarrymoth"), std::string::npos);
+        expect_usage_error(p, c.says);
         EXPECT_TRUE(p.out.empty());
     }
 }

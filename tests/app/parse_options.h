@@ -2,6 +2,8 @@
 // the default settings, with what it prints caught as text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -31,4 +33,13 @@ inline Parsed parse(std::vector<const char *> args) {
         fclose(file);
     }
     return p;
+}
+
+// A usage error: the usage exit, `says` on the first line of the error
+// stream, and the usage after it.
+inline void expect_usage_error(const Parsed &p, const char *says) {
+    EXPECT_EQ(p.result, OPTIONS_EXIT_USAGE) << says;
+    std::string first = p.err.substr(0, p.err.find('\n'));
+    EXPECT_NE(first.find(says), std::string::npos) << first;
+    EXPECT_NE(p.err.find("Usage: quarrymoth"), std::string::npos);
 }
