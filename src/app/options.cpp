@@ -33,6 +33,8 @@ void varnPrintUsage(FILE *stream) {
             "                              played; Ctrl+C keeps what is done\n"
             "  --fps N                     frames per second of --video (24-120, default 60)\n"
             "                              and of --capture (default 25)\n"
+            "  --jobs N                    processes drawing the --video at once (1-8, default:\n"
+            "                              the processors, at most 4; each needs about 200 MB)\n"
             "  --from P, --to Q            only patterns P to Q for --video and --capture\n"
             "Developer tools:\n"
             "  --capture [DIR]             write every frame as DIR/prk00000.bmp, prk00001.bmp ...\n"
@@ -105,9 +107,11 @@ static OptionsResult check_developer_options(Options *options, FILE *err) {
         if (options->from >= 0 || options->to >= 0)
             return usage_error(err, "%s bound --video and --capture only", "--from and --to");
         if (options->fps) return usage_error(err, "%s applies to --video and --capture only", "--fps");
+        if (options->jobs) return usage_error(err, "%s applies to --video only", "--jobs");
         return OPTIONS_RUN;
     }
     if (options->start > 0) return usage_error(err, "%s: use --from with --video and --capture", "--start");
+    if (options->jobs && !video) return usage_error(err, "%s applies to --video only", "--jobs");
     if (options->from >= 0 && options->to >= 0 && options->to <= options->from)
         return usage_error(err, "%s: --to must come after --from", "empty stretch");
     options->no_dialog = 1;
@@ -129,6 +133,7 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->capture = 0;
     options->capture_dir[0] = options->video_file[0] = '\0';
     options->fps = 0;
+    options->jobs = 0;
     options->from = options->to = -1.0f;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -181,6 +186,13 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             if (!value || end == value || *end != '\0' || fps < VIDEO_FPS_MIN || fps > VIDEO_FPS_MAX)
                 return usage_error(err, "bad frame rate '%s': use a whole number from 24 to 120", value ? value : "");
             options->fps = static_cast<int>(fps);
+        } else if (option_with_value(argc, argv, &i, "--jobs", &value)) {
+            char *end = nullptr;
+            long jobs = value ? strtol(value, &end, 10) : 0;
+            if (!value || end == value || *end != '\0' || jobs < 1 || jobs > VIDEO_JOBS_MAX)
+                return usage_error(err, "bad number of processes '%s': use a whole number from 1 to 8",
+                                   value ? value : "");
+            options->jobs = static_cast<int>(jobs);
         } else if (option_with_value(argc, argv, &i, "--start", &value)) {
             if (!value || !parse_pattern(value, &options->start))
                 return usage_error(err, "bad pattern '%s' for --start: use a number from 0", value ? value : "");

@@ -3,7 +3,8 @@
 //
 //   --help (-h), --version, --windowed / --fullscreen, --mode WxH, --vsync /
 //   --no-vsync, --loop, --fsaa, --no-dialog, --start P,
-//   --capture [DIR], --video FILE, --fps N, --from P, --to Q, --stats, --messages
+//   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
+//   --messages
 //
 // Every option taking a value also takes it as --option=value. --capture and
 // --video skip the dialog; --video also runs windowless at the chosen mode
@@ -33,6 +34,7 @@ struct Options {
     char capture_dir[4096] = "";  // absolute; the start directory by default
     char video_file[4096] = "";   // --video: absolute path, empty without --video
     int fps = 0;                  // --fps, 0 when not given
+    int jobs = 0;                 // --jobs: processes drawing a video, 0 when not given
     float from = -1.0f, to = -1.0f;  // --from / --to in patterns, -1 when not given
 };
 

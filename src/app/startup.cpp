@@ -62,6 +62,8 @@ static void prepare_capture(const Options *options) {
         varnVideoCheck(options->video_file);
         capture_mode = CAPTURE_VIDEO;
         capture_fps = options->fps ? options->fps : VIDEO_FPS_DEFAULT;
+        // Every process started here draws its share of the frames from now on.
+        varnVideoStartWorkers(options->jobs ? options->jobs : varnVideoDefaultJobs());
     } else if (options->capture) {
         int error = varnMakeDirectories(options->capture_dir);
         if (error) varnFatalf("Cannot create the directory %s: %s", options->capture_dir, strerror(error));
@@ -86,6 +88,8 @@ static void start_capture(const Options *options) {
     capture_start_ms = start_ms;
     capture_end_ms = end_ms;
     if (capture_mode != CAPTURE_VIDEO) return;
+    capture_frame = video_worker;
+    capture_frame_step = video_workers;
     char audio[4096 + 32], cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) varnFatal("Cannot find the program's directory");
     snprintf(audio, sizeof audio, "%s/data/soundtrack.ogg", cwd);
@@ -112,8 +116,10 @@ void show_init(const Options *options) {
     loading_done++;
     music_end_callback = show_music_end;
     varnMusicOpen("data/soundtrack.ogg", 138.0f, loop_music);
-    if (capture_mode) start_capture(options);
-    else if (options && options->start > 0) varnSeek(options->start);  // before the first frame
+    if (capture_mode) {
+        start_capture(options);
+        if (varnCaptureFinished()) quit_requested++;  // a helper of a video shorter than the helpers
+    } else if (options && options->start > 0) varnSeek(options->start);  // before the first frame
 }
 
 void show_frame() {
@@ -123,7 +129,7 @@ void show_frame() {
     varnSwapBuffers();
     varnCheckGLError();
     // An offline render ends after its last frame.
-    if (capture_mode && varnCaptureFinished()) quit_requested++;
+    if (capture_mode && (varnCaptureFinished() || varnVideoStopped())) quit_requested++;
 }
 
 void show_shutdown() {

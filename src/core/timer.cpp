@@ -6,6 +6,7 @@
 #include <ctime>
 
 TimerNode *timer_stack = nullptr;
+int timer_reports = 1;
 
 int64_t varnClockMs() {
     timespec now;
@@ -25,6 +26,6 @@ TimerNode *varnTimerStart(const char *name) {
 void varnTimerStop(TimerNode *node) {
     timer_stack = node->next;  // the node passed in is taken off, head or not
     double elapsed = static_cast<double>(varnClockMs() - static_cast<int64_t>(node->start)) / 1000.0;
-    fprintf(stderr, "%s in %.4fs\n", node->name, elapsed);
+    if (timer_reports) fprintf(stderr, "%s in %.4fs\n", node->name, elapsed);
     free(node);
 }

@@ -15,6 +15,9 @@ struct TimerNode {
 };
 
 extern TimerNode *timer_stack;
+// 1 (the default): varnTimerStop prints its line; 0: the timers measure
+// silently (the helper processes of a video, whose lines would repeat ours).
+extern int timer_reports;
 
 TimerNode *varnTimerStart(const char *name);
 void varnTimerStop(TimerNode *node);

@@ -15,6 +15,7 @@
 
 int capture_mode = CAPTURE_OFF;
 int capture_frame = 0;
+int capture_frame_step = 1;
 int dump_number = 0;
 int capture_fps = CAPTURE_DEFAULT_FPS;
 int capture_start_ms = 0;
@@ -32,7 +33,7 @@ int varnCaptureFrameCount(int duration_ms, int fps) {
 float varnCaptureStep() {
     int ms = capture_start_ms + varnCaptureFrameMs(capture_frame, capture_fps);
     varnSeekMs(ms);
-    capture_frame++;
+    capture_frame += capture_frame_step;
     return varnMsToPatterns(ms, music_tempo);
 }
 

@@ -28,6 +28,9 @@ enum { BMP_HEADER_SIZE = 54, CAPTURE_DEFAULT_FPS = 25 };
 
 extern int capture_mode;      // CAPTURE_OFF by default
 extern int capture_frame;     // the next frame to draw, from 0
+// Frames capture_frame moves on by per step: 1, or the number of processes
+// sharing a video (each draws every capture_frame_step-th frame).
+extern int capture_frame_step;
 extern int dump_number;       // the number of the next BMP file
 extern int capture_fps;       // frames per second of show time (25)
 extern int capture_start_ms;  // stream position of frame 0
@@ -38,7 +41,7 @@ int varnCaptureFrameMs(int frame, int fps);
 // Frames whose offsets fall below duration_ms (the length of a capture).
 int varnCaptureFrameCount(int duration_ms, int fps);
 // Step 1 of a captured frame: moves the stream to this frame's position,
-// advances capture_frame and returns the position as show time in patterns.
+// advances capture_frame by capture_frame_step and returns the position as show time in patterns.
 float varnCaptureStep();
 // 1 once every frame before capture_end_ms has been drawn.
 int varnCaptureFinished();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/uio.h>
@@ -17,6 +18,7 @@
 #include <ctime>
 
 #include "core/fatal.h"
+#include "core/timer.h"
 #include "platform/gl_api.h"
 
 extern char **environ;
@@ -39,6 +41,21 @@ struct VideoEncoder {
     double cpu_seconds;    // the encoder's processor time, once it has ended
 };
 static VideoEncoder encoder = {-1, -1, "", 0, 0, 0, 0.0, 0.0, 0, 0.0};
+
+int video_worker = 0;
+int video_workers = 1;
+
+// The helpers as worker 0 sees them: the reading end of each one's frame pipe
+// and its process, until it has been waited for.
+struct VideoHelper {
+    int fd;
+    pid_t pid;
+};
+static VideoHelper helpers[VIDEO_JOBS_MAX];  // 1 .. video_workers - 1
+static int helper_frame_fd = -1;   // in a helper: the writing end of its pipe
+static int helpers_stopped = 0;    // a helper ended before its last frame
+static int helper_failure = 0;     // the exit status of a helper that failed, else 0
+static double helpers_cpu_seconds = 0;
 
 static double now_seconds() {
     struct timespec ts;
@@ -150,7 +167,71 @@ void varnVideoProgressText(char *out, int size, int done, int total, double seco
     }
 }
 
+int varnVideoDefaultJobs() {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    if (n < 1) return 1;
+    return n > 4 ? 4 : static_cast<int>(n);
+}
+
+void varnVideoStartWorkers(int count) {
+    if (count < 1) count = 1;
+    if (count > VIDEO_JOBS_MAX) count = VIDEO_JOBS_MAX;
+    int fds[VIDEO_JOBS_MAX][2];
+    for (int w = 1; w < count; w++) {
+        if (pipe2(fds[w], O_CLOEXEC) != 0) varnFatalf("Cannot start the video's helper processes: %s", strerror(errno));
+        // Room for most of a frame: a helper draws on while worker 0 is busy.
+        fcntl(fds[w][1], F_SETPIPE_SZ, 1 << 20);
+    }
+    // Mesa's software renderer gives each process as many drawing threads as
+    // there are processors; shared out, one each (or the processors per
+    // process) keeps them busy without the threads waiting on one another.
+    // A value the user set stands.
+    if (count > 1) {
+        long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        char threads[16];
+        snprintf(threads, sizeof threads, "%ld", processors / count > 1 ? processors / count : 1L);
+        setenv("LP_NUM_THREADS", threads, 0);
+    }
+    pid_t parent = getpid();
+    fflush(stdout);
+    fflush(stderr);
+    for (int w = 1; w < count; w++) {
+        pid_t pid = fork();
+        if (pid < 0) varnFatalf("Cannot start the video's helper processes: %s", strerror(errno));
+        if (pid > 0) {
+            helpers[w].pid = pid;
+            continue;
+        }
+        // The helper keeps the writing end of its own pipe only, so that
+        // worker 0 sees the end of a pipe when its helper ends.
+        for (int v = 1; v < count; v++) {
+            close(fds[v][0]);
+            if (v != w) close(fds[v][1]);
+        }
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(VARN_EXIT_FATAL);
+        signal(SIGINT, SIG_IGN);   // worker 0 ends the video on Ctrl+C
+        signal(SIGPIPE, SIG_DFL);  // and ends a helper by closing its pipe
+        timer_reports = 0;
+        helper_frame_fd = fds[w][1];
+        video_worker = w;
+        video_workers = count;
+        return;
+    }
+    for (int w = 1; w < count; w++) {
+        close(fds[w][1]);
+        helpers[w].fd = fds[w][0];
+    }
+    video_worker = 0;
+    video_workers = count;
+}
+
 void varnVideoStart(const VideoJob *job, int total_frames) {
+    if (video_worker > 0) {
+        encoder.pipe_fd = helper_frame_fd;
+        encoder.total_frames = total_frames;
+        return;
+    }
     std::vector<std::string> arguments = varnVideoArguments(job);
     std::vector<char *> argv;
     for (std::string &s : arguments) argv.push_back(&s[0]);
@@ -230,9 +311,8 @@ static void report_progress(int force) {
     fflush(stderr);
 }
 
-void varnVideoWriteFrame(const unsigned char *pixels, int width, int height) {
-    if (encoder.pipe_fd < 0) return;
-    // The rows top first, in one gathered write where the system allows.
+// Writes the frame's rows top first to fd, in gathered writes; 0 on an error.
+static int write_rows(int fd, const unsigned char *pixels, int width, int height) {
     size_t row = static_cast<size_t>(width) * video_bytes_per_pixel;
     int y = height - 1;
     while (y >= 0) {
@@ -245,10 +325,10 @@ void varnVideoWriteFrame(const unsigned char *pixels, int width, int height) {
         struct iovec *v = rows;
         int left = n;
         while (left > 0) {
-            ssize_t written = writev(encoder.pipe_fd, v, left);
+            ssize_t written = writev(fd, v, left);
             if (written < 0) {
                 if (errno == EINTR) continue;
-                encoder_failed(-1);
+                return 0;
             }
             // Skip what went out, part of a row included.
             size_t w = static_cast<size_t>(written);
@@ -264,12 +344,105 @@ void varnVideoWriteFrame(const unsigned char *pixels, int width, int height) {
         }
         y -= n;
     }
+    return 1;
+}
+
+// Worker 0 waits for helper w, which has closed its pipe, and adds up its
+// processor time; its exit status, or 0 when a signal ended it.
+static int wait_helper(int w) {
+    int status = 0;
+    struct rusage usage = {};
+    while (wait4(helpers[w].pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    helpers[w].pid = 0;
+    helpers_cpu_seconds += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+}
+
+// Passes helper w's next frame of `size` bytes to the encoder; 0 when the
+// helper ended before sending it whole (the video stops there).
+static int relay_frame(int w, size_t size) {
+    static unsigned char *frame = nullptr;
+    static size_t capacity = 0;
+    if (size > capacity) {
+        free(frame);
+        frame = static_cast<unsigned char *>(malloc(size));
+        if (!frame) varnFatal("Out of memory for the video's frames");
+        capacity = size;
+    }
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(helpers[w].fd, frame + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < size) {
+        close(helpers[w].fd);
+        helpers[w].fd = -1;
+        int status = wait_helper(w);
+        if (status != 0 && !helper_failure) helper_failure = status;
+        return 0;
+    }
+    // The frame is whole: one row of the encoder's input per row of the picture.
+    const unsigned char *p = frame;
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = write(encoder.pipe_fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) encoder_failed(-1);
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 1;
+}
+
+void varnVideoWriteFrame(const unsigned char *pixels, int width, int height) {
+    if (encoder.pipe_fd < 0) return;
+    if (video_worker > 0) {
+        // The pipe to worker 0 only fails when worker 0 has gone: go quietly.
+        if (!write_rows(encoder.pipe_fd, pixels, width, height)) _exit(VARN_EXIT_FATAL);
+        return;
+    }
+    if (!write_rows(encoder.pipe_fd, pixels, width, height)) encoder_failed(-1);
     encoder.frames_written++;
+    // The helpers' frames up to this worker's next one, in order.
+    size_t size = static_cast<size_t>(width) * height * video_bytes_per_pixel;
+    while (!helpers_stopped && encoder.frames_written < encoder.total_frames &&
+           encoder.frames_written % video_workers != 0) {
+        if (!relay_frame(encoder.frames_written % video_workers, size)) {
+            helpers_stopped = 1;
+            break;
+        }
+        encoder.frames_written++;
+    }
     report_progress(0);
 }
 
+int varnVideoStopped() { return helpers_stopped; }
+
+// Worker 0 closes the helpers' pipes (a helper still drawing ends at its next
+// frame) and waits for them.
+static void end_helpers() {
+    for (int w = 1; w < video_workers; w++) {
+        if (helpers[w].fd >= 0) close(helpers[w].fd);
+        helpers[w].fd = -1;
+        if (helpers[w].pid <= 0) continue;
+        // One stopped early ends on its closed pipe's signal: no failure.
+        int status = wait_helper(w);
+        if (status != 0 && !helper_failure) helper_failure = status;
+    }
+}
+
 void varnVideoFinish() {
+    if (video_worker > 0) {
+        if (encoder.pipe_fd >= 0) close(encoder.pipe_fd);
+        encoder.pipe_fd = -1;
+        return;
+    }
     if (encoder.pid <= 0) return;
+    end_helpers();
     report_progress(1);
     if (encoder.terminal) fprintf(stderr, "\n");
     close(encoder.pipe_fd);
@@ -288,5 +461,12 @@ void varnVideoFinish() {
     struct rusage self = {};
     getrusage(RUSAGE_SELF, &self);
     double own = self.ru_utime.tv_sec + self.ru_stime.tv_sec + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
-    fprintf(stderr, "video: processor time %.1f s rendering, %.1f s encoding\n", own, encoder.cpu_seconds);
+    if (video_workers > 1)
+        fprintf(stderr, "video: processor time %.1f s rendering in %d processes, %.1f s encoding\n",
+                own + helpers_cpu_seconds, video_workers, encoder.cpu_seconds);
+    else
+        fprintf(stderr, "video: processor time %.1f s rendering, %.1f s encoding\n", own, encoder.cpu_seconds);
+    if (helper_failure)
+        varnFatalf("A helper process drawing the video failed (exit status %d); %s holds the frames before it",
+                   helper_failure, encoder.output);
 }

@@ -52,10 +52,35 @@ void varnVideoCheck(const char *output);
 // for a terminal (starting with "\r"), else one plain line ending in "\n".
 void varnVideoProgressText(char *out, int size, int done, int total, double seconds, int terminal);
 
-// Starts the encoder for the job (ends the program when it cannot start).
+// Render workers. A video may be drawn by several processes of this program
+// at once, each drawing every video_workers-th frame (frame n by worker
+// n % video_workers, all with the same window size and data); worker 0, the
+// program that was started, runs the encoder and hands it the frames in
+// order, its own and those the others send through their pipes. On a
+// software renderer this keeps every processor busy where one process waits
+// on its passes. The helpers ignore Ctrl+C (worker 0 stops the video at a
+// whole round of frames and ends them), die with worker 0, print no timer
+// lines, and report their own fatal errors.
+enum { VIDEO_JOBS_MAX = 8 };
+extern int video_worker;   // 0 in the program itself, 1 .. video_workers - 1 in a helper
+extern int video_workers;  // processes drawing the video (1: this one alone)
+// The default number of processes: the processors online, at most 4 (each
+// holds its own copy of the show's data, about 200 MB).
+int varnVideoDefaultJobs();
+// Starts count - 1 helper processes (count is clamped to 1 .. VIDEO_JOBS_MAX);
+// call before any window, thread or encoder exists. Returns in every process,
+// with video_worker and video_workers set.
+void varnVideoStartWorkers(int count);
+
+// Starts the encoder for the job (ends the program when it cannot start); in
+// a helper, connects the frames to worker 0 instead.
 void varnVideoStart(const VideoJob *job, int total_frames);
-// Sends one frame (width x height in video_read_format, bottom row first).
+// Sends one frame (width x height in video_read_format, bottom row first);
+// worker 0 then passes on the helpers' frames up to its own next one.
 void varnVideoWriteFrame(const unsigned char *pixels, int width, int height);
-// Closes the pipe, waits for the encoder and reports; a failed encoder ends the
-// program. Safe to call when no encoder runs.
+// 1 once a helper has stopped before its last frame: the video ends there.
+int varnVideoStopped();
+// Closes the pipe, waits for the encoder and the helpers and reports; a failed
+// encoder or helper ends the program (after the file is finished with what
+// was rendered). Safe to call when no encoder runs.
 void varnVideoFinish();

@@ -1,6 +1,7 @@
 // The show script: a frame plan drawn with the scenes and the screen effects.
 #include "show/timeline.h"
 
+#include "core/random.h"
 #include "devtools/frame_capture.h"
 #include "gfx/effects.h"
 #include "gfx/render_state.h"
@@ -14,6 +15,7 @@
 #include "show/scenes/party_name.h"
 #include "show/scenes/pulse_cloud.h"
 #include "show/scenes/scene_helpers.h"
+#include "show/scenes/star_field.h"
 #include "show/scenes/tunnel_logo.h"
 #include "sound/band_analysis.h"
 #include "sound/show_clock.h"
@@ -85,9 +87,42 @@ void draw_frame_glow(const PlanGlow &g) {
     phase_done(PHASE_CHAIN);
 }
 
+}  // namespace
+
+// The position's bits mixed through (murmur's finaliser): neighbouring frames
+// get unrelated grain.
+uint32_t offline_frame_seed(int ms) {
+    uint32_t h = static_cast<uint32_t>(ms) + 0x9e3779b9u;
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+namespace {
+
+// The star fields of an offline render, built from a fixed state before its
+// first frame (played, they are built from wherever the generator is when
+// their scene first draws).
+const uint32_t OFFLINE_STARS_SEED = 0x51a25eedu;
+
 // Step 1: the show time. The capture mode steps the stream instead, at a fixed
 // frame rate of show time, and writes each finished frame out after the grain.
-float timeline_time() { return capture_mode ? varnCaptureStep() : varnGetTime(); }
+// Offline, a frame depends on its position alone, not on the frames drawn
+// before it (a video's frames are shared out between processes): the star
+// fields are built first, and the generator starts every frame afresh.
+float timeline_time() {
+    if (!capture_mode) return varnGetTime();
+    if (!tunnel_stars.calls || !party_stars.calls) {
+        random_seed = OFFLINE_STARS_SEED;
+        star_field_use(&tunnel_stars);
+        star_field_use(&party_stars);
+    }
+    random_seed = offline_frame_seed(capture_start_ms + varnCaptureFrameMs(capture_frame, capture_fps));
+    return varnCaptureStep();
+}
 
 }  // namespace
 

@@ -12,8 +12,17 @@
 //
 // Nothing is kept from one frame to the next, so a seek shows exactly the
 // frame that playback would (the film grain draws two random numbers per
-// frame, and the scenes' star fields are built on their first call).
+// frame, and the scenes' star fields are built on their first call). In
+// capture mode not even those depend on the frames before: the star fields
+// are built from a fixed generator state before the first frame, and every
+// frame starts the generator from a hash of its stream position, so a
+// captured frame is the same whichever frames were drawn before it.
 #pragma once
+
+#include <cstdint>
+
+// The generator state a captured frame at stream position ms starts from.
+uint32_t offline_frame_seed(int ms);
 
 struct FramePlan;
 
