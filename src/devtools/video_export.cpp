@@ -54,7 +54,7 @@ struct VideoHelper {
 static VideoHelper helpers[VIDEO_JOBS_MAX];  // 1 .. video_workers - 1
 static int helper_frame_fd = -1;   // in a helper: the writing end of its pipe
 static int helpers_stopped = 0;    // a helper ended before its last frame
-static int helper_failure = 0;     // the exit status of a helper that failed, else 0
+static char helper_failure[64];     // how the first helper that failed ended, else empty
 static double helpers_cpu_seconds = 0;
 
 static double now_seconds() {
@@ -187,9 +187,9 @@ void varnVideoStartWorkers(int count) {
     // process) keeps them busy without the threads waiting on one another.
     // A value the user set stands.
     if (count > 1) {
-        long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        char threads[16];
-        snprintf(threads, sizeof threads, "%ld", processors / count > 1 ? processors / count : 1L);
+        long each = sysconf(_SC_NPROCESSORS_ONLN) / count;
+        char threads[24];
+        snprintf(threads, sizeof threads, "%d", each > 1 ? static_cast<int>(each < 64 ? each : 64) : 1);
         setenv("LP_NUM_THREADS", threads, 0);
     }
     pid_t parent = getpid();
@@ -348,8 +348,10 @@ static int write_rows(int fd, const unsigned char *pixels, int width, int height
 }
 
 // Worker 0 waits for helper w, which has closed its pipe, and adds up its
-// processor time; its exit status, or 0 when a signal ended it.
-static int wait_helper(int w) {
+// processor time. A helper fails when it ends with an error or, unless
+// `closed` (worker 0 closed its pipe, which ends it with SIGPIPE), by a signal;
+// the first failure is kept for the report.
+static void wait_helper(int w, int closed) {
     int status = 0;
     struct rusage usage = {};
     while (wait4(helpers[w].pid, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -357,7 +359,11 @@ static int wait_helper(int w) {
     helpers[w].pid = 0;
     helpers_cpu_seconds += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    if (helper_failure[0]) return;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        snprintf(helper_failure, sizeof helper_failure, "exit status %d", WEXITSTATUS(status));
+    else if (WIFSIGNALED(status) && !closed)
+        snprintf(helper_failure, sizeof helper_failure, "killed by signal %d", WTERMSIG(status));
 }
 
 // Passes helper w's next frame of `size` bytes to the encoder; 0 when the
@@ -381,8 +387,7 @@ static int relay_frame(int w, size_t size) {
     if (got < size) {
         close(helpers[w].fd);
         helpers[w].fd = -1;
-        int status = wait_helper(w);
-        if (status != 0 && !helper_failure) helper_failure = status;
+        wait_helper(w, 0);  // a helper ends early with an error, or by SIGTERM with none
         return 0;
     }
     // The frame is whole: one row of the encoder's input per row of the picture.
@@ -429,9 +434,7 @@ static void end_helpers() {
         if (helpers[w].fd >= 0) close(helpers[w].fd);
         helpers[w].fd = -1;
         if (helpers[w].pid <= 0) continue;
-        // One stopped early ends on its closed pipe's signal: no failure.
-        int status = wait_helper(w);
-        if (status != 0 && !helper_failure) helper_failure = status;
+        wait_helper(w, 1);
     }
 }
 
@@ -466,7 +469,7 @@ void varnVideoFinish() {
                 own + helpers_cpu_seconds, video_workers, encoder.cpu_seconds);
     else
         fprintf(stderr, "video: processor time %.1f s rendering, %.1f s encoding\n", own, encoder.cpu_seconds);
-    if (helper_failure)
-        varnFatalf("A helper process drawing the video failed (exit status %d); %s holds the frames before it",
+    if (helper_failure[0])
+        varnFatalf("A helper process drawing the video failed (%s); %s holds the frames before it",
                    helper_failure, encoder.output);
 }

@@ -39,11 +39,15 @@ TEST(DeveloperOptions, VideoIsWindowlessWithoutDialogOrVsyncAndItsPathAbsolute) 
         EXPECT_EQ(fullscreen, 0);
         EXPECT_EQ(vsync, 0);
     }
-    Parsed p = parse({"--video", "/tmp/x/Show.WEBM", "--mode", "800x600", "--fps", "30", "--from=2", "--to", "4.5"});
+    Parsed p = parse({"--video", "/tmp/x/Show.WEBM", "--mode", "800x600", "--fps", "30", "--from=2", "--to", "4.5",
+                      "--jobs", "3"});
     ASSERT_EQ(p.result, OPTIONS_RUN) << p.err;
     EXPECT_STREQ(p.options.video_file, "/tmp/x/Show.WEBM");
     EXPECT_EQ(screen_width, 800);
     EXPECT_EQ(p.options.fps, 30);
+    EXPECT_EQ(p.options.jobs, 3);
+    EXPECT_EQ(parse({"--video", "a.mp4"}).options.jobs, 0) << "not given: the processors decide";
+    EXPECT_EQ(parse({"--video", "a.mp4", "--jobs=8"}).options.jobs, 8);
     EXPECT_EQ(p.options.from, 2.0f);
     EXPECT_EQ(p.options.to, 4.5f);
 }
@@ -90,6 +94,11 @@ TEST(DeveloperOptions, BadValuesAndCombinationsAreUsageErrors) {
         {{"--video", "a.mp4", "--fps=121"}, "bad frame rate '121'"},
         {{"--video", "a.mp4", "--fps", "60fps"}, "bad frame rate '60fps'"},
         {{"--video", "a.mp4", "--fps"}, "bad frame rate ''"},
+        {{"--video", "a.mp4", "--jobs", "0"}, "bad number of processes '0'"},
+        {{"--video", "a.mp4", "--jobs=9"}, "bad number of processes '9'"},
+        {{"--video", "a.mp4", "--jobs", "two"}, "bad number of processes 'two'"},
+        {{"--jobs", "2"}, "--jobs applies to --video only"},
+        {{"--capture", "--jobs", "2"}, "--jobs applies to --video only"},
         {{"--start", "-1"}, "bad pattern '-1' for --start"},
         {{"--start", "x"}, "bad pattern 'x' for --start"},
         {{"--start", "nan"}, "bad pattern 'nan' for --start"},
@@ -114,7 +123,7 @@ TEST(DeveloperOptions, HelpNamesEveryOptionAndTheVsyncRule) {
         EXPECT_EQ(p.result, OPTIONS_EXIT_OK);
         for (const char *option : {"-h", "--help", "--version", "--windowed", "--fullscreen", "--mode", "--vsync",
                                    "--no-vsync", "--loop", "--fsaa", "--no-dialog", "--start", "--video", "--fps",
-                                   "--from", "--to", "--capture", "--stats", "--messages", "--option=VALUE"})
+                                   "--jobs", "--from", "--to", "--capture", "--stats", "--messages", "--option=VALUE"})
             EXPECT_NE(p.out.find(option), std::string::npos) << option;
         EXPECT_NE(p.out.find("VSync\n                              is on in the dialog and off with --no-dialog"),
                   std::string::npos) << p.out;

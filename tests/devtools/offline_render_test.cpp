@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +142,63 @@ TEST(Video, InterruptedRenderLeavesAPlayableFile) {
     EXPECT_GT(seconds, 0.0);
     EXPECT_LT(seconds, 60.0) << "stopped well before the end";
     EXPECT_NEAR(std::stod(audio["duration"]), seconds, 0.1) << "the soundtrack ends with the picture";
+}
+
+// Runs a script in the background of its own session and returns its output.
+std::string run_script(const std::string &dir, const std::string &script) {
+    FILE *f = fopen((dir + "/run.sh").c_str(), "w");
+    if (!f) return "cannot write " + dir + "/run.sh";
+    fputs(script.c_str(), f);
+    fclose(f);
+    std::string out;
+    varnTestRun("bash '" + dir + "/run.sh'", &out);
+    return out;
+}
+
+// The decoded frames' checksums, one line per frame.
+std::string frame_checksums(const std::string &file) {
+    std::string out;
+    varnTestRun("ffmpeg -v error -i '" + file + "' -map 0:v -f framemd5 - | grep -v '^#'", &out);
+    return out;
+}
+
+// Frames shared out between processes come back in order and the same as
+// one process draws them: star fields and grain do not depend on which
+// frames a process drew before (the tunnel has both).
+TEST(Video, HelperProcessesDrawTheSameFrames) {
+    std::string dir = varnTestScratchDir("jobs");
+    std::string sums[2];
+    const char *jobs[2] = {"1", "3"};
+    for (int i = 0; i < 2; i++) {
+        std::string file = dir + "/jobs" + jobs[i] + ".mp4", out;
+        ASSERT_EQ(run_program("--video '" + file + "' --fps 24 --from 4.2 --to 4.4 --jobs " + jobs[i], &out), 0)
+            << out;
+        EXPECT_EQ(out.find("precalc"), out.rfind("precalc")) << "the helpers print no timer lines: " << out;
+        sums[i] = frame_checksums(file);
+    }
+    EXPECT_EQ(std::count(sums[0].begin(), sums[0].end(), '\n'), 34) << sums[0];
+    EXPECT_EQ(sums[0], sums[1]);
+}
+
+// A helper that dies fails the video, after the file is finished with the
+// frames drawn before it.
+TEST(Video, AHelperThatDiesFailsTheVideo) {
+    std::string dir = varnTestScratchDir("helper_dies");
+    std::string file = dir + "/cut.mp4", log = dir + "/log";
+    std::string out = run_script(dir,
+        "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
+        "' --video '" + file + "' --fps 24 --jobs 2 > '" + log + "' 2>&1 & pid=$!; "
+        "for i in $(seq 600); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
+        "pkill -KILL -P $pid -x quarrymoth; wait $pid; echo \"exit $?\"");
+    EXPECT_NE(out.find("exit " + std::to_string(VARN_EXIT_FATAL)), std::string::npos) << out;
+    std::vector<unsigned char> text = varnTestReadFile(log);
+    std::string report(text.begin(), text.end());
+    EXPECT_NE(report.find("video: stopped after"), std::string::npos) << report;
+    EXPECT_NE(report.find("A helper process drawing the video failed (killed by signal 9)"), std::string::npos)
+        << report;
+    std::map<std::string, std::string> video = probe(file, "v:0");
+    ASSERT_FALSE(video["duration"].empty()) << "ffprobe cannot read " << file;
+    EXPECT_GT(std::stod(video["duration"]), 0.0);
 }
 
 // The mean brightness of every frame, and the audio's energy in 1 ms steps,
