@@ -41,7 +41,8 @@ int varnCaptureFrameMs(int frame, int fps);
 // Frames whose offsets fall below duration_ms (the length of a capture).
 int varnCaptureFrameCount(int duration_ms, int fps);
 // Step 1 of a captured frame: moves the stream to this frame's position,
-// advances capture_frame by capture_frame_step and returns the position as show time in patterns.
+// advances capture_frame by capture_frame_step and returns the position as
+// show time in patterns.
 float varnCaptureStep();
 // 1 once every frame before capture_end_ms has been drawn.
 int varnCaptureFinished();

@@ -53,6 +53,7 @@ struct VideoHelper {
 };
 static VideoHelper helpers[VIDEO_JOBS_MAX];  // 1 .. video_workers - 1
 static int helper_frame_fd = -1;   // in a helper: the writing end of its pipe
+static int helper_stderr = -1;     // in a helper: its error stream, kept aside until it draws
 static int helpers_stopped = 0;    // a helper ended before its last frame
 static char helper_failure[64];     // how the first helper that failed ended, else empty
 static double helpers_cpu_seconds = 0;
@@ -213,6 +214,12 @@ void varnVideoStartWorkers(int count) {
         signal(SIGINT, SIG_IGN);   // worker 0 ends the video on Ctrl+C
         signal(SIGPIPE, SIG_DFL);  // and ends a helper by closing its pipe
         timer_reports = 0;
+        // Until it draws, what fails in a helper fails in worker 0 as well,
+        // which says so: the helper's error stream waits.
+        helper_stderr = fcntl(2, F_DUPFD_CLOEXEC, 0);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (helper_stderr >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
         helper_frame_fd = fds[w][1];
         video_worker = w;
         video_workers = count;
@@ -230,6 +237,11 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     if (video_worker > 0) {
         encoder.pipe_fd = helper_frame_fd;
         encoder.total_frames = total_frames;
+        if (helper_stderr >= 0) {
+            dup2(helper_stderr, 2);
+            close(helper_stderr);
+            helper_stderr = -1;
+        }
         return;
     }
     std::vector<std::string> arguments = varnVideoArguments(job);
@@ -390,7 +402,7 @@ static int relay_frame(int w, size_t size) {
         wait_helper(w, 0);  // a helper ends early with an error, or by SIGTERM with none
         return 0;
     }
-    // The frame is whole: one row of the encoder's input per row of the picture.
+    // The frame is whole (rows top first, as the helper wrote them): on to the encoder.
     const unsigned char *p = frame;
     size_t left = size;
     while (left > 0) {

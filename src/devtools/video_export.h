@@ -60,7 +60,8 @@ void varnVideoProgressText(char *out, int size, int done, int total, double seco
 // software renderer this keeps every processor busy where one process waits
 // on its passes. The helpers ignore Ctrl+C (worker 0 stops the video at a
 // whole round of frames and ends them), die with worker 0, print no timer
-// lines, and report their own fatal errors.
+// lines, and report their own fatal errors once they draw (before that, what
+// fails in them fails in worker 0 too, which reports it).
 enum { VIDEO_JOBS_MAX = 8 };
 extern int video_worker;   // 0 in the program itself, 1 .. video_workers - 1 in a helper
 extern int video_workers;  // processes drawing the video (1: this one alone)

@@ -97,12 +97,14 @@ TEST(Video, ErrorsComeBeforeAnyRendering) {
          "/missing/show.mp4: No such file or directory"},
         {"--video '" + dir + "/show.mp4'", "PATH=/nonexistent ", VARN_EXIT_FATAL,
          "install the package ffmpeg"},
-        {"--video '" + dir + "/show.mp4' --from 45", "", VARN_EXIT_FATAL, "--from 45 is past the end of the show"},
+        {"--video '" + dir + "/show.mp4' --from 45 --jobs 2", "", VARN_EXIT_FATAL,
+         "--from 45 is past the end of the show"},
     };
     for (const Case &c : cases) {
         std::string out;
         EXPECT_EQ(run_program(c.arguments, &out, "", c.environment), c.code) << c.says;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(out.find(c.says), out.rfind(c.says)) << "said once, not by every process: " << out;
         EXPECT_FALSE(shows_progress(out)) << "no frame rendered: " << out;
         EXPECT_EQ(file_size(dir + "/show.mp4"), -1) << "no file left behind";
     }
