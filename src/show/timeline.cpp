@@ -87,10 +87,9 @@ void draw_frame_glow(const PlanGlow &g) {
     phase_done(PHASE_CHAIN);
 }
 
-}  // namespace
-
-// The position's bits mixed through (murmur's finaliser): neighbouring frames
-// get unrelated grain.
+// The generator state a captured frame at stream position ms starts from: the
+// position's bits mixed through (murmur's finaliser), so that neighbouring
+// frames get unrelated grain.
 uint32_t offline_frame_seed(int ms) {
     uint32_t h = static_cast<uint32_t>(ms) + 0x9e3779b9u;
     h ^= h >> 16;
@@ -100,8 +99,6 @@ uint32_t offline_frame_seed(int ms) {
     h ^= h >> 16;
     return h;
 }
-
-namespace {
 
 // The star fields of an offline render, built from a fixed state before its
 // first frame (played, they are built from wherever the generator is when

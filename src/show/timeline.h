@@ -19,11 +19,6 @@
 // captured frame is the same whichever frames were drawn before it.
 #pragma once
 
-#include <cstdint>
-
-// The generator state a captured frame at stream position ms starts from.
-uint32_t offline_frame_seed(int ms);
-
 struct FramePlan;
 
 // 1 (the default): the frame skips the draws that cannot change the picture
