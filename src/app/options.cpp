@@ -76,6 +76,15 @@ static int parse_pattern(const char *text, float *out) {
     return 1;
 }
 
+// A whole number lo <= N <= hi, nothing after it.
+static int parse_whole(const char *text, long lo, long hi, int *out) {
+    char *end = nullptr;
+    long v = text ? strtol(text, &end, 10) : 0;
+    if (!text || end == text || *end != '\0' || v < lo || v > hi) return 0;
+    *out = static_cast<int>(v);
+    return 1;
+}
+
 // "--name VALUE" or "--name=VALUE": 1 when argument i is the option (its value
 // in *value, null when missing), 0 when it is another option.
 static int option_with_value(int argc, char **argv, int *i, const char *name, const char **value) {
@@ -103,15 +112,14 @@ static int set_mode(const char *label) {
 static OptionsResult check_developer_options(Options *options, FILE *err) {
     int video = options->video_file[0] != '\0';
     if (video && options->capture) return usage_error(err, "%s: choose one", "--video and --capture");
+    if (options->jobs && !video) return usage_error(err, "%s applies to --video only", "--jobs");
     if (!video && !options->capture) {
         if (options->from >= 0 || options->to >= 0)
             return usage_error(err, "%s bound --video and --capture only", "--from and --to");
         if (options->fps) return usage_error(err, "%s applies to --video and --capture only", "--fps");
-        if (options->jobs) return usage_error(err, "%s applies to --video only", "--jobs");
         return OPTIONS_RUN;
     }
     if (options->start > 0) return usage_error(err, "%s: use --from with --video and --capture", "--start");
-    if (options->jobs && !video) return usage_error(err, "%s applies to --video only", "--jobs");
     if (options->from >= 0 && options->to >= 0 && options->to <= options->from)
         return usage_error(err, "%s: --to must come after --from", "empty stretch");
     options->no_dialog = 1;
@@ -181,18 +189,12 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             if (!absolute_path(value, options->video_file, sizeof options->video_file))
                 return usage_error(err, "file name too long: '%s'", value);
         } else if (option_with_value(argc, argv, &i, "--fps", &value)) {
-            char *end = nullptr;
-            long fps = value ? strtol(value, &end, 10) : 0;
-            if (!value || end == value || *end != '\0' || fps < VIDEO_FPS_MIN || fps > VIDEO_FPS_MAX)
+            if (!parse_whole(value, VIDEO_FPS_MIN, VIDEO_FPS_MAX, &options->fps))
                 return usage_error(err, "bad frame rate '%s': use a whole number from 24 to 120", value ? value : "");
-            options->fps = static_cast<int>(fps);
         } else if (option_with_value(argc, argv, &i, "--jobs", &value)) {
-            char *end = nullptr;
-            long jobs = value ? strtol(value, &end, 10) : 0;
-            if (!value || end == value || *end != '\0' || jobs < 1 || jobs > VIDEO_JOBS_MAX)
+            if (!parse_whole(value, 1, VIDEO_JOBS_MAX, &options->jobs))
                 return usage_error(err, "bad number of processes '%s': use a whole number from 1 to 8",
                                    value ? value : "");
-            options->jobs = static_cast<int>(jobs);
         } else if (option_with_value(argc, argv, &i, "--start", &value)) {
             if (!value || !parse_pattern(value, &options->start))
                 return usage_error(err, "bad pattern '%s' for --start: use a number from 0", value ? value : "");
