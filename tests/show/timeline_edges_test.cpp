@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "plan_draws.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
 
@@ -194,15 +195,6 @@ const std::vector<EdgeRow> &edge_rows() {
     return rows;
 }
 
-std::vector<PlanDraw> layer_draws(const FramePlan &plan, int layer) {
-    std::vector<PlanDraw> out;
-    for (int i = 0; i < plan.draw_count; i++)
-        if (plan.draws[i].layer == layer) out.push_back(plan.draws[i]);
-    for (int i = 0; i < plan.finish_count; i++)
-        if (plan.finish[i].layer == layer) out.push_back(plan.finish[i]);
-    return out;
-}
-
 // Levels and sizes to about a thousandth, and a level meant to be 0 exactly 0.
 void expect_value(float actual, float expected, const char *what) {
     if (std::isnan(expected)) return;
@@ -216,9 +208,7 @@ TEST(TimelineEdges, OverlayLayersAtTheEdgesOfTheirWindows) {
     for (const EdgeRow &r : edge_rows()) {
         SCOPED_TRACE(testing::Message() << "t = " << r.t << " (edge " << r.t << "), layer " << r.layer << ": "
                                         << r.why);
-        FramePlan plan;
-        plan_frame(r.t, &plan);
-        std::vector<PlanDraw> draws = layer_draws(plan, r.layer);
+        std::vector<PlanDraw> draws = draws_of(plan_at(r.t), r.layer);
         ASSERT_EQ(static_cast<int>(draws.size()), r.count);
         if (r.count == 0) continue;
         const PlanDraw *d = &draws[0];
@@ -320,9 +310,7 @@ void expect_relative(float actual, float expected, const char *what) {
 TEST(TimelineEdges, GlowPulseCreditsBlendAndRedStrobe) {
     for (const GlowRow &r : glow_rows()) {
         SCOPED_TRACE(testing::Message() << "t = " << r.t << ": " << r.why);
-        FramePlan plan;
-        plan_frame(r.t, &plan);
-        const PlanGlow &g = plan.glow;
+        const PlanGlow g = plan_at(r.t).glow;
         EXPECT_NEAR(g.pulse, r.pulse, 1e-3f) << "glow_pulse";
         if (std::isnan(r.level)) continue;
         expect_relative(g.level, r.level, "glow_level");
