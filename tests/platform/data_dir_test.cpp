@@ -122,7 +122,7 @@ TEST(DataHomeDeathTest, NoDataIsFatalAndNamesBothPlaces) {
     Tree tree;
     tree.dir("opt/q/bin");
     std::string bin = tree.root + "/opt/q/bin/";
-    std::string expected = "data/ not found: looked in " + bin + "data and " + tree.root +
+    std::string expected = "^quarrymoth: data/ not found: looked in " + bin + "data and " + tree.root +
                            "/opt/q/share/quarrymoth/data";
     EXPECT_EXIT(varnEnterDataHomeOf(bin.c_str()), testing::ExitedWithCode(VARN_EXIT_FATAL), expected);
 }
