@@ -59,10 +59,10 @@ moved=$work/moved/somewhere/else
 mkdir -p "$(dirname "$moved")" "$work/cwd"
 mv "$work/prefix" "$moved"
 cd "$work/cwd"
-"$moved/bin/quarrymoth" --no-dialog --windowed >"$work/out" 2>"$work/err" &
+"$moved/bin/quarrymoth" --no-dialog --windowed --timers >"$work/out" 2>"$work/err" &
 pid=$!
-# Loading ends with the "precalc" timing line; the music starts two seconds
-# later; a soundtrack that cannot be opened ends the program at once.
+# Loading ends with the "precalc" timing line (--timers); the music starts two
+# seconds later; a soundtrack that cannot be opened ends the program at once.
 for ((i = 0; i < 1200; i++)); do
     grep -q "^precalc in" "$work/err" && break
     kill -0 "$pid" 2>/dev/null || break
@@ -93,7 +93,7 @@ mv "$moved/share/quarrymoth/data" "$work/data.away"
 timeout 30 "$moved/bin/quarrymoth" --no-dialog --windowed >/dev/null 2>"$work/err"
 rc=$?
 mv "$work/data.away" "$moved/share/quarrymoth/data"
-message="data/ not found: looked in $moved/bin/data and $moved/share/quarrymoth/data"
+message="quarrymoth: data/ not found: looked in $moved/bin/data and $moved/share/quarrymoth/data"
 # The fatal exit code (VARN_EXIT_FATAL) is 0 or 1 depending on the version.
 if [ "$rc" -gt 1 ]; then
     fail "without data: exit $rc, expected the fatal exit code"
