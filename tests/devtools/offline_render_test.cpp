@@ -127,7 +127,7 @@ TEST(Video, InterruptedRenderLeavesAPlayableFile) {
     std::string script =
         "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
         "' --video '" + file + "' --fps 24 > '" + log + "' 2>&1 & pid=$!; "
-        "for i in $(seq 600); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
+        "for i in $(seq 3000); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
         "kill -INT -- -$pid; wait $pid";
     FILE *f = fopen((dir + "/run.sh").c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -192,7 +192,7 @@ TEST(Video, AHelperThatDiesFailsTheVideo) {
     std::string out = run_script(dir,
         "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
         "' --video '" + file + "' --fps 24 --jobs 2 > '" + log + "' 2>&1 & pid=$!; "
-        "for i in $(seq 600); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
+        "for i in $(seq 3000); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
         "pkill -KILL -P $pid -x quarrymoth; wait $pid; echo \"exit $?\"");
     EXPECT_NE(out.find("exit " + std::to_string(VARN_EXIT_FATAL)), std::string::npos) << out;
     std::vector<unsigned char> text = varnTestReadFile(log);

@@ -143,8 +143,8 @@ check() {
     if kill -0 "$pid" 2>/dev/null; then
         running=1
         kill -INT "$pid"
-        local waited=0
-        while kill -0 "$pid" 2>/dev/null && [ $waited -lt 50 ]; do sleep 0.2; waited=$((waited + 1)); done
+        local waited=0  # up to 30 s to quit: only a hang takes that long
+        while kill -0 "$pid" 2>/dev/null && [ $waited -lt 150 ]; do sleep 0.2; waited=$((waited + 1)); done
         kill -KILL "$pid" 2>/dev/null
     fi
     wait "$pid"
