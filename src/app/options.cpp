@@ -27,6 +27,7 @@ void varnPrintUsage(FILE *stream) {
             "  --fsaa                      4x multisampling\n"
             "  --no-dialog                 skip the settings dialog\n"
             "  --start P                   start the show at pattern P (0-39)\n"
+            "  --mute                      play without sound (the same timing, on a silent device)\n"
             "Making a video:\n"
             "  --video FILE                render the show into FILE.mp4 (H.264 + AAC) or FILE.webm\n"
             "                              (VP9 + Opus) with the ffmpeg program: no window, no sound\n"
@@ -137,6 +138,7 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->vsync_option = -1;
     options->fullscreen_option = -1;
     options->stats = options->messages = 0;
+    options->mute = 0;
     options->start = 0.0f;
     options->capture = 0;
     options->capture_dir[0] = options->video_file[0] = '\0';
@@ -162,6 +164,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             vsync = options->vsync_option = 0;
         } else if (strcmp(a, "--loop") == 0) {
             loop_music = 1;
+        } else if (strcmp(a, "--mute") == 0) {
+            options->mute = 1;
         } else if (strcmp(a, "--fsaa") == 0) {
             fsaa = 1;
         } else if (strcmp(a, "--no-dialog") == 0) {

@@ -102,6 +102,7 @@ void show_init(const Options *options) {
     if (options) {
         show_stats = options->stats;
         show_messages = options->messages;
+        if (options->mute) music_output = SOUND_OUTPUT_SILENT;
     }
     prepare_capture(options);
     varnInit(options);
