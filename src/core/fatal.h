@@ -3,9 +3,10 @@
 // Both write the text to stderr. The application installs the hooks that show
 // the message box (captioned with the show title, only where somebody can
 // answer it) and restore the display; without hooks only stderr is written.
-// varnFatal runs the box hook, then the teardown hook, and ends the process
-// with VARN_EXIT_FATAL without running destructors (the audio thread may still
-// be running); it never returns. varnFatalf formats its text first, the
+// varnFatal runs the teardown hook, then the box hook (so that the box is
+// asked on the restored desktop, not hidden behind a full-screen window), and
+// ends the process with VARN_EXIT_FATAL without running destructors (the
+// audio thread may still be running); it never returns. varnFatalf formats its text first, the
 // compiler checking the format against the arguments. varnWarn runs the box
 // hook and returns.
 #pragma once
