@@ -38,16 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2>/dev/null)
-[ -n "$display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$display
-echo "Xvfb on $DISPLAY"
+source "$(dirname "$0")/../support/x_screen.sh"
+x_screen_start
 
 # Everything of the build's data but one picture, which the fatal case leaves out.
 missing=stars.jpg
@@ -58,21 +50,6 @@ start() {
     xdotool mousemove 0 0  # keys reach the box only if it took the focus
     "$@" >"$work/out" 2>"$work/err" &
     pid=$!
-}
-
-# finish SECONDS: sets $rc to the program's exit code, or "timeout".
-finish() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$pid" 2>/dev/null; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
-            pid="" rc=timeout
-            return
-        fi
-        sleep 0.1
-    done
-    wait "$pid" 2>/dev/null
-    rc=$? pid=""
 }
 
 # Viewable windows titled with the show's title: the show's own, the box.
