@@ -51,7 +51,7 @@ static void alsa_quiet(const char *, int, const char *, int, const char *, ...) 
 // Without a sound card the ALSA library prints a stream of its own
 // configuration errors on stderr while SDL tries to open its default device;
 // SDL's error text says what matters in one line. The library is the one SDL
-// has loaded (never loaded here).
+// has loaded (never loaded here); its handler stays quiet from then on.
 static void quiet_alsa() {
     const char *driver = SDL_GetCurrentAudioDriver();
     if (!driver || strcmp(driver, "alsa") != 0) return;

@@ -91,7 +91,8 @@ float varnSoundGetVersion();
 // card, no sound server, a driver SDL_AUDIODRIVER names but cannot start) is
 // not an error: one line on stderr says so, and the output falls back to
 // SOUND_OUTPUT_SILENT, with the same clock. The ALSA library's own
-// diagnostics are kept off stderr while a device is opened.
+// diagnostics are kept off stderr from the first device opened through it
+// (SDL reports what matters in one line).
 int varnSoundInit(int rate, int output);
 // Stops the audio thread (waiting for it) and releases the device. Safe when
 // nothing is open.
