@@ -22,8 +22,9 @@ const char *varnBoxText(const char *text) {
 void varnFatal(const char *text) {
     fprintf(stderr, "%s\n", text);
     fflush(stderr);
-    if (message_hook) message_hook(1, varnBoxText(text));
+    // The desktop first: a box behind a full-screen window cannot be answered.
     if (teardown_hook) teardown_hook();
+    if (message_hook) message_hook(1, varnBoxText(text));
     fflush(stdout);
     fflush(stderr);
     // _Exit: the sound thread may still be running; no static destructors.
