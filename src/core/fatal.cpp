@@ -7,15 +7,19 @@
 
 static VarnMessageHook message_hook = nullptr;
 static VarnTeardownHook teardown_hook = nullptr;
+static VarnCleanupHook cleanup_hook = nullptr;
 
 void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown) {
     message_hook = message;
     teardown_hook = teardown;
 }
 
+void varnSetCleanupHook(VarnCleanupHook cleanup) { cleanup_hook = cleanup; }
+
 void varnFatal(const char *text) {
     fprintf(stderr, "%s\n", text);
     fflush(stderr);
+    if (cleanup_hook) cleanup_hook();
     if (message_hook) message_hook(1, text);
     if (teardown_hook) teardown_hook();
     fflush(stdout);

@@ -3,7 +3,9 @@
 // Both write the text to stderr. The application installs the hooks that show
 // the message box (captioned with the show title, only where somebody can
 // answer it) and restore the display; without hooks only stderr is written.
-// varnFatal runs the box hook, then the teardown hook, and ends the process
+// A subsystem that runs something which must not outlive the process (the
+// video encoder) installs a clean-up hook. varnFatal runs the clean-up hook,
+// then the box hook, then the teardown hook, and ends the process
 // with VARN_EXIT_FATAL without running destructors (the audio thread may still
 // be running); it never returns. varnFatalf formats its text first, the
 // compiler checking the format against the arguments. varnWarn runs the box
@@ -23,7 +25,12 @@ typedef void (*VarnMessageHook)(int fatal, const char *text);
 // Restores the desktop: display mode, GL context, window.
 typedef void (*VarnTeardownHook)();
 
+// Stops and removes what must not outlive a fatal error; runs first.
+typedef void (*VarnCleanupHook)();
+
 void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown);
+// One clean-up hook at a time; null removes it.
+void varnSetCleanupHook(VarnCleanupHook cleanup);
 
 [[noreturn]] void varnFatal(const char *text);
 [[noreturn]] void varnFatalf(const char *format, ...) __attribute__((format(printf, 1, 2)));

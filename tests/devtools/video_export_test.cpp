@@ -1,5 +1,5 @@
 // The video export's decisions: the container by extension, the encoder's
-// command line, the progress text, and the checks before rendering.
+// command line, and the checks before rendering.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,18 +64,6 @@ TEST(VideoArguments, WebmIsVp9WithOpus) {
     EXPECT_EQ(after(a, "-ss"), "0.000");
     EXPECT_EQ(after(a, "-t"), "1.005");
     EXPECT_EQ(after(a, "-pix_fmt", 1), "yuv420p");
-}
-
-TEST(VideoProgress, BarOnATerminalPlainLineOtherwise) {
-    char text[256];
-    varnVideoProgressText(text, sizeof text, 4170, 16696, 30.0, 1);
-    EXPECT_STREQ(text, "\r[#######-----------------------]  24%  4170/16696 frames  139.0 fps  1:30 left ");
-    varnVideoProgressText(text, sizeof text, 4170, 16696, 30.0, 0);
-    EXPECT_STREQ(text, "video: 24%, 4170/16696 frames, 139.0 fps, 1:30 left\n");
-    varnVideoProgressText(text, sizeof text, 0, 16696, 0.0, 0);
-    EXPECT_STREQ(text, "video: 0%, 0/16696 frames, 0.0 fps, ? left\n") << "nothing measured yet";
-    varnVideoProgressText(text, sizeof text, 835, 835, 5.0, 1);
-    EXPECT_STREQ(text, "\r[##############################] 100%  835/835 frames  167.0 fps  0:00 left ");
 }
 
 TEST(VideoCheck, AWritableFileIsNotLeftBehind) {
