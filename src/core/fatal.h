@@ -12,9 +12,10 @@
 // hook and returns.
 #pragma once
 
-// The process's exit code after a fatal error. Every other way the program
-// ends (the dialog's Exit, Escape, closing the window, SIGINT, SIGTERM, the end
-// of the show) exits with 0, so a script can tell a failure from a normal end.
+// The process's exit code after a fatal error (and after a video stopped at
+// once). Every other way the program ends (the dialog's Exit, Escape, closing
+// the window, SIGINT, SIGTERM, the end of the show) exits with 0, so a script
+// can tell a failure from a normal end.
 enum { VARN_EXIT_FATAL = 1 };
 
 // The longest text varnFatalf writes; a longer one is cut.
