@@ -34,7 +34,8 @@ int varnCaptureFrameCount(int duration_ms, int fps) {
 void varnCaptureStart(int start_ms, int end_ms) {
     capture_start_ms = start_ms;
     capture_end_ms = end_ms;
-    if (capture_mode == CAPTURE_BMP) varnProgressStart("capture", varnCaptureFrameCount(end_ms - start_ms, capture_fps));
+    if (capture_mode == CAPTURE_BMP)
+        varnProgressStart("capture", varnCaptureFrameCount(end_ms - start_ms, capture_fps));
 }
 
 void varnCaptureFinish() {

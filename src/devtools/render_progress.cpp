@@ -16,7 +16,8 @@ static void clock_text(char *out, int size, double seconds) {
     snprintf(out, size, "%d:%02d", s / 60, s % 60);
 }
 
-void varnProgressText(char *out, int size, const char *what, int done, int total, double seconds, int terminal) {
+void varnProgressText(char *out, int size, const char *what, int done, int total, double seconds,
+                      int terminal) {
     double fraction = total > 0 ? static_cast<double>(done) / total : 1.0;
     if (fraction > 1.0) fraction = 1.0;
     double rate = seconds > 0 ? done / seconds : 0.0;
@@ -33,8 +34,8 @@ void varnProgressText(char *out, int size, const char *what, int done, int total
         snprintf(out, size, "\r[%s] %3d%%  %d/%d frames  %.1f fps  %s left ", bar, percent, done, total, rate,
                  left);
     } else {
-        snprintf(out, size, "quarrymoth: %s: %d%%, %d/%d frames, %.1f fps, %s left\n", what, percent, done, total,
-                 rate, left);
+        snprintf(out, size, "quarrymoth: %s: %d%%, %d/%d frames, %.1f fps, %s left\n", what, percent, done,
+                 total, rate, left);
     }
 }
 

@@ -24,7 +24,8 @@ extern RenderProgress render_progress;
 // The progress text after `done` of `total` frames in `seconds`: the bar form
 // for a terminal (starting with "\r"), else one plain line ending in "\n"
 // that names `what`.
-void varnProgressText(char *out, int size, const char *what, int done, int total, double seconds, int terminal);
+void varnProgressText(char *out, int size, const char *what, int done, int total, double seconds,
+                      int terminal);
 // Starts reporting a render of `total` frames.
 void varnProgressStart(const char *what, int total);
 // Reports `done` frames when the last report is old enough, or at once when `force`.

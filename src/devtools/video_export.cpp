@@ -84,7 +84,8 @@ static std::atomic<int> interrupts{0};
 static double now_seconds() { return varnClockMs() / 1000.0; }
 
 static double cpu_seconds_of(const struct rusage *usage) {
-    return usage->ru_utime.tv_sec + usage->ru_stime.tv_sec + (usage->ru_utime.tv_usec + usage->ru_stime.tv_usec) / 1e6;
+    return usage->ru_utime.tv_sec + usage->ru_stime.tv_sec +
+           (usage->ru_utime.tv_usec + usage->ru_stime.tv_usec) / 1e6;
 }
 
 int varnVideoContainer(const char *path) {
@@ -152,7 +153,7 @@ int varnFfmpegAvailable() {
     return 0;
 }
 
-// --- the temporary file -----------------------------------------------------------
+// --- the temporary file ------------------------------------------------------
 
 // "dir/show.part-XXXXXX.mp4" for "dir/show.mp4": the same directory (the
 // rename is atomic) and the same extension (ffmpeg picks the container by it).
@@ -192,7 +193,9 @@ void varnVideoCheck(const char *output) {
     if (varnVideoContainer(output) == VIDEO_UNKNOWN)
         varnFatalf("quarrymoth: Cannot write %s: the video file must end in .mp4 or .webm", output);
     if (!varnFfmpegAvailable())
-        varnFatal("quarrymoth: --video needs the ffmpeg program: install the package ffmpeg (apt-get install ffmpeg)");
+        varnFatal(
+            "quarrymoth: --video needs the ffmpeg program: install the package ffmpeg (apt-get install "
+            "ffmpeg)");
     // An existing file must be one we may write (a directory, a file without
     // write permission are refused), and a new file must be creatable beside
     // it: the temporary file, made and removed at once.
@@ -203,11 +206,12 @@ void varnVideoCheck(const char *output) {
         if (fd < 0) varnFatalf("quarrymoth: Cannot write %s: %s", output, strerror(errno));
         close(fd);
     }
-    if (!create_temp(temp, sizeof temp, target)) varnFatalf("quarrymoth: Cannot write %s: %s", output, strerror(errno));
+    if (!create_temp(temp, sizeof temp, target))
+        varnFatalf("quarrymoth: Cannot write %s: %s", output, strerror(errno));
     unlink(temp);
 }
 
-// --- stopping at once ----------------------------------------------------------------
+// --- stopping at once --------------------------------------------------------
 //
 // A second Ctrl+C, a fatal error or an encoder that stalls stops the video at
 // once: the encoder and the helpers are killed, the temporary file removed,
@@ -367,7 +371,7 @@ static void prepare_video() {
     varnSetCleanupHook(stop_on_fatal);
 }
 
-// --- waiting for children --------------------------------------------------------------
+// --- waiting for children ----------------------------------------------------
 
 // Waits for child pid up to `seconds`; 1 with its status and processor time
 // once it has ended, 0 when the time ran out, -1 (errno set) when it cannot
@@ -409,7 +413,7 @@ static int wait_ready(int fd, short events, double since, double seconds) {
     }
 }
 
-// --- helper processes --------------------------------------------------------------------
+// --- helper processes --------------------------------------------------------
 
 int varnVideoDefaultJobs() {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
@@ -564,7 +568,7 @@ static void print_helper_lines(int w) {
     }
 }
 
-// --- the encoder -----------------------------------------------------------------------
+// --- the encoder -------------------------------------------------------------
 
 // Ends the program naming the file and the encoder's exit status (waited for
 // here unless the caller already has it); the fatal path removes the
@@ -631,7 +635,8 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     // The temporary file and the encoder come into being together, as far as
     // the stop path can tell.
     begin_change();
@@ -850,10 +855,14 @@ void varnVideoFinish() {
     int kept = encoding && keep_or_remove();
     if (kept) {
         if (complete)
-            fprintf(stderr, "quarrymoth: video: %s written, %d frames (%.2f s at %d fps) in %.1f s, %.2fx real time\n",
-                    encoder.output, encoder.frames_written, length, encoder.fps, took, took > 0 ? length / took : 0.0);
+            fprintf(
+                stderr,
+                "quarrymoth: video: %s written, %d frames (%.2f s at %d fps) in %.1f s, %.2fx real time\n",
+                encoder.output, encoder.frames_written, length, encoder.fps, took,
+                took > 0 ? length / took : 0.0);
         else
-            fprintf(stderr, "quarrymoth: video: stopped after %d of %d frames; %s holds the %.2f s rendered\n",
+            fprintf(stderr,
+                    "quarrymoth: video: stopped after %d of %d frames; %s holds the %.2f s rendered\n",
                     encoder.frames_written, encoder.total_frames, encoder.output, length);
     } else {
         PlainText t = {};
@@ -868,7 +877,8 @@ void varnVideoFinish() {
         getrusage(RUSAGE_SELF, &self);
         double own = cpu_seconds_of(&self);
         if (video_workers > 1)
-            fprintf(stderr, "quarrymoth: video: processor time %.1f s rendering in %d processes, %.1f s encoding\n",
+            fprintf(stderr,
+                    "quarrymoth: video: processor time %.1f s rendering in %d processes, %.1f s encoding\n",
                     own + helpers_cpu_seconds, video_workers, encoder.cpu_seconds);
         else
             fprintf(stderr, "quarrymoth: video: processor time %.1f s rendering, %.1f s encoding\n", own,
@@ -878,8 +888,9 @@ void varnVideoFinish() {
     if (helper_failed) {
         print_helper_lines(helper_failed);
         if (kept)
-            varnFatalf("quarrymoth: A helper process drawing the video failed (%s); %s holds the frames before it",
-                       helper_failure, encoder.output);
+            varnFatalf(
+                "quarrymoth: A helper process drawing the video failed (%s); %s holds the frames before it",
+                helper_failure, encoder.output);
         varnFatalf("quarrymoth: A helper process drawing the video failed (%s)", helper_failure);
     }
 }

@@ -217,7 +217,8 @@ TEST(Video, AHelperThatDiesFailsTheVideo) {
 
 // The program started in its own session with its output in `log`, in the
 // background of a script: `$pid` is its process (and group) id.
-std::string start_in_background(const std::string &arguments, const std::string &log, const std::string &path = "") {
+std::string start_in_background(const std::string &arguments, const std::string &log,
+                                const std::string &path = "") {
     return (path.empty() ? "" : "PATH='" + path + "':$PATH ") +
            "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
            "' " + arguments + " > '" + log + "' 2>&1 & pid=$!; ";
@@ -253,8 +254,8 @@ TEST(Video, ASecondCtrlCStopsAtOnce) {
     std::string dir = varnTestScratchDir("interrupt_twice");
     std::string file = dir + "/show.mp4", log = dir + "/log", pid_file = dir + "/ffmpeg.pid";
     std::string out = run_script(dir,
-        "mkdir '" + dir + "/bin'; printf '#!/bin/sh\\necho $$ > " + pid_file + "\\nexec sleep 600\\n' > '" + dir +
-        "/bin/ffmpeg'; chmod +x '" + dir + "/bin/ffmpeg'; "
+        "mkdir '" + dir + "/bin'; printf '#!/bin/sh\\necho $$ > " + pid_file + "\\nexec sleep 600\\n' > '" +
+        dir + "/bin/ffmpeg'; chmod +x '" + dir + "/bin/ffmpeg'; "
         "printf \"" + std::string(yesterdays_video) + "\" > '" + file + "'; " +
         start_in_background("--video '" + file + "' --fps 24 --jobs 2", log, dir + "/bin") +
         "for i in $(seq 1200); do [ -s '" + pid_file + "' ] && break; sleep 0.1; done; "

@@ -49,7 +49,8 @@ struct FakeEncoder : ::testing::Test {
     // An ffmpeg that records its process id, sets $out to the file it was
     // asked to write, and runs `body`.
     void fake_ffmpeg(const std::string &body) {
-        std::string script = "#!/bin/sh\necho $$ > '" + dir + "/ffmpeg.pid'\nfor out; do :; done\n" + body + "\n";
+        std::string script =
+            "#!/bin/sh\necho $$ > '" + dir + "/ffmpeg.pid'\nfor out; do :; done\n" + body + "\n";
         write_file(dir + "/bin/ffmpeg", script);
         chmod((dir + "/bin/ffmpeg").c_str(), 0755);
     }
@@ -70,6 +71,12 @@ struct FakeEncoder : ::testing::Test {
         }
         if (d) closedir(d);
         return names;
+    }
+
+    // The directory holds the old video alone, as it was.
+    void expect_old_file_alone(const std::string &when) {
+        EXPECT_EQ(contents(target), old_video) << when;
+        EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"}) << when << ": no temporary file left";
     }
 
     // 1 while the fake encoder's process lives (a zombie counts as gone).
@@ -130,7 +137,8 @@ TEST_F(FakeEncoder, AGoodEncodeReplacesTheFileWithTheModeOfANewOne) {
         varnVideoFinish();
     }, &err), 0) << err;
     EXPECT_TRUE(has(err, "quarrymoth: video: " + target + " written, 3 frames")) << err;
-    EXPECT_EQ(contents(target).size(), 3u * SMALL_W * SMALL_H * video_bytes_per_pixel) << "the encoder's file";
+    EXPECT_EQ(contents(target).size(), 3u * SMALL_W * SMALL_H * video_bytes_per_pixel)
+        << "the encoder's file";
     struct stat st;
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "0666 less the umask, not the temporary file's 0600";
@@ -179,7 +187,13 @@ TEST_F(FakeEncoder, CtrlCWhileLoadingStartsNoEncoder) {
 // that ignores SIGCHLD (its children reaped unseen, every wait failing) does
 // not turn a failure into a success.
 TEST_F(FakeEncoder, AFailedOrEmptyEncodeLeavesTheOldFile) {
-    struct Case { const char *encoder; int frames; bool sigchld_ignored; int code; const char *says; } cases[] = {
+    struct Case {
+        const char *encoder;
+        int frames;
+        bool sigchld_ignored;
+        int code;
+        const char *says;
+    } cases[] = {
         {": > \"$out\"; cat > /dev/null; exit 1", 2, false, VARN_EXIT_FATAL,
          "ffmpeg failed writing " /* target */},
         {": > \"$out\"; cat > /dev/null; exit 1", 2, true, VARN_EXIT_FATAL, "ffmpeg failed writing "},
@@ -196,56 +210,62 @@ TEST_F(FakeEncoder, AFailedOrEmptyEncodeLeavesTheOldFile) {
         }, &err), c.code) << c.encoder << ": " << err;
         EXPECT_TRUE(has(err, c.says + target)) << err;
         EXPECT_TRUE(has(err, target + " left as it was")) << err;
-        EXPECT_EQ(contents(target), old_video) << c.encoder;
-        EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"}) << "the temporary file is gone";
+        expect_old_file_alone(c.encoder);
     }
 }
 
-// An encoder that takes nothing: the video stops after the stall limit, the
-// encoder is killed and its file removed. A frame larger than the pipe holds
-// blocks the first write.
-TEST_F(FakeEncoder, AStalledEncoderIsKilledAndItsFileRemoved) {
-    fake_ffmpeg(": > \"$out\"; exec sleep 600");
-    std::string err;
-    int code = in_child([&] {
-        video_stall_seconds = 1;
-        render(target, 3, 10, 1024, 768);
-        varnVideoFinish();
-    }, &err);
-    EXPECT_EQ(code, VARN_EXIT_FATAL) << err;
-    EXPECT_TRUE(has(err, "quarrymoth: ffmpeg took nothing for 1 s writing " + target + "\n")) << err;
-    EXPECT_TRUE(has(err, "quarrymoth: video: stopped before the first frame; " + target + " left as it was")) << err;
-    EXPECT_FALSE(encoder_alive());
-    EXPECT_EQ(contents(target), old_video);
-    EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"});
-    kill_encoder();
-}
-
-// A fatal error of the program mid-video (a GL error, say): the encoder does
-// not go on writing in the background.
-TEST_F(FakeEncoder, AFatalErrorKillsTheEncoderAndRemovesItsFile) {
-    fake_ffmpeg("cat > \"$out\"; exec sleep 600");
-    std::string err;
-    EXPECT_EQ(in_child([&] {
-        render(target, 2, 10);
-        varnFatal("GL error 0x0502 at the end of a frame");
-    }, &err), VARN_EXIT_FATAL) << err;
-    EXPECT_TRUE(has(err, "GL error 0x0502 at the end of a frame\n"
-                         "quarrymoth: video: stopped after 2 of 10 frames; " + target + " left as it was\n"))
-        << err;
-    EXPECT_FALSE(encoder_alive());
-    EXPECT_EQ(contents(target), old_video);
-    EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"});
-    kill_encoder();
+// Stopped at once, by an encoder that takes nothing for the stall limit (a
+// frame larger than the pipe holds blocks the first write) or by a fatal
+// error of the program mid-video (a GL error, say): the encoder is killed,
+// not left writing in the background, and its file removed.
+TEST_F(FakeEncoder, StoppedAtOnceTheEncoderIsKilledAndItsFileRemoved) {
+    struct Case {
+        const char *encoder;
+        std::function<void(const std::string &)> run;
+        std::string says;
+    } cases[] = {
+        {": > \"$out\"; exec sleep 600",
+         [](const std::string &t) {
+             video_stall_seconds = 1;
+             render(t, 3, 10, 1024, 768);
+             varnVideoFinish();
+         },
+         "quarrymoth: ffmpeg took nothing for 1 s writing " + target +
+             "\n"
+             "quarrymoth: video: stopped before the first frame; " +
+             target + " left as it was\n"},
+        {"cat > \"$out\"; exec sleep 600",
+         [](const std::string &t) {
+             render(t, 2, 10);
+             varnFatal("GL error 0x0502 at the end of a frame");
+         },
+         "GL error 0x0502 at the end of a frame\n"
+         "quarrymoth: video: stopped after 2 of 10 frames; " +
+             target + " left as it was\n"},
+    };
+    for (const Case &c : cases) {
+        fake_ffmpeg(c.encoder);
+        std::string err;
+        EXPECT_EQ(in_child([&] { c.run(target); }, &err), VARN_EXIT_FATAL) << err;
+        EXPECT_TRUE(has(err, c.says)) << err;
+        EXPECT_FALSE(encoder_alive()) << c.encoder;
+        expect_old_file_alone(c.encoder);
+        kill_encoder();
+    }
 }
 
 // A helper that fails has its own last lines printed with the failure, once;
 // what it said before drawing (worker 0 says it too) is not repeated.
 TEST_F(FakeEncoder, AHelpersOwnErrorReachesTheUser) {
     fake_ffmpeg("cat > \"$out\"");
-    struct Case { const char *when; std::function<void(const std::string &)> helper; const char *failure, *said; };
+    struct Case {
+        const char *when;
+        std::function<void(const std::string &)> helper;
+        const char *failure, *said;
+    };
     Case cases[] = {
-        {"before drawing", [](const std::string &) { varnFatal("quarrymoth: Out of memory for the frame capture"); },
+        {"before drawing",
+         [](const std::string &) { varnFatal("quarrymoth: Out of memory for the frame capture"); },
          "(exit status 1)", "quarrymoth: helper process 1: Out of memory for the frame capture\n"},
         {"while drawing",
          [](const std::string &t) {
@@ -269,8 +289,8 @@ TEST_F(FakeEncoder, AHelpersOwnErrorReachesTheUser) {
             varnVideoFinish();
         }, &err), VARN_EXIT_FATAL) << c.when << ": " << err;
         EXPECT_TRUE(has(err, c.said)) << c.when << ": " << err;
-        EXPECT_TRUE(has(err, "quarrymoth: A helper process drawing the video failed " + std::string(c.failure) +
-                                 "; " + target + " holds the frames before it"))
+        EXPECT_TRUE(has(err, "quarrymoth: A helper process drawing the video failed " +
+                                 std::string(c.failure) + "; " + target + " holds the frames before it"))
             << c.when << ": " << err;
         EXPECT_FALSE(has(err, "worker 0 gives too")) << err;
         EXPECT_EQ(contents(target).size(), 1u * SMALL_W * SMALL_H * video_bytes_per_pixel)
