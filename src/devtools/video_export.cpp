@@ -209,6 +209,9 @@ void varnVideoCheck(const char *output) {
     if (!create_temp(temp, sizeof temp, target))
         varnFatalf("quarrymoth: Cannot write %s: %s", output, strerror(errno));
     unlink(temp);
+    // Named from here on when a video stops before its encoder starts.
+    snprintf(encoder.output, sizeof encoder.output, "%s", output);
+    memcpy(encoder.target, target, sizeof target);
 }
 
 // --- stopping at once --------------------------------------------------------
@@ -315,18 +318,17 @@ static void stop_now(const char *reason) {
     write_text(&t);
 }
 
-// Stops the video unless worker 0 is changing it (then the stop waits until
-// it is done), or another thread is already stopping it (then the process is
-// about to end: this thread waits for that). 1 when stopped here.
+// Stops the video: 1 when stopped here; 0 when there is nothing to stop, or
+// worker 0 is changing it (the stop then waits until the change is done);
+// -1 when a stop is under way already (on another thread, or the one this
+// signal handler interrupted), which ends the process.
 static int try_stop_now(const char *reason) {
     if (video_worker != 0 || encoder.state == VIDEO_NONE) return 0;
     int expected = OWNER_NONE;
     if (!owner.compare_exchange_strong(expected, OWNER_STOP)) {
-        if (expected == OWNER_MAIN) {
-            stop_pending = 1;
-            return 0;
-        }
-        for (;;) pause();
+        if (expected == OWNER_STOP) return -1;
+        stop_pending = 1;
+        return 0;
     }
     stop_now(reason);
     return 1;
@@ -346,19 +348,18 @@ static void begin_change() {
 // ... and ends it, carrying out a stop asked for meanwhile.
 static void end_change() {
     owner = OWNER_NONE;
-    if (stop_pending && try_stop_now(interrupted_twice)) _exit(VARN_EXIT_FATAL);
+    if (stop_pending && try_stop_now(interrupted_twice) == 1) _exit(VARN_EXIT_FATAL);
 }
 
 void varnVideoInterrupt() {
     if (++interrupts < 2) return;
-    if (try_stop_now(interrupted_twice)) _exit(VARN_EXIT_FATAL);
+    if (try_stop_now(interrupted_twice) == 1) _exit(VARN_EXIT_FATAL);
 }
 
-// The fatal path's clean-up: the error has been said; stop and say what was kept.
+// The fatal path's clean-up: the error has been said; stop and say what was
+// kept. (A fatal error never comes from inside a change.)
 static void stop_on_fatal() {
-    if (try_stop_now(nullptr)) return;
-    // Interrupted in the middle of a change (a fatal error never comes from
-    // inside one): nothing to do but end.
+    if (try_stop_now(nullptr) < 0) for (;;) pause();  // another thread stops and ends the process
 }
 
 // Worker 0 of a video from here on: its stop path armed, its children waited
@@ -531,38 +532,29 @@ static void wait_helper(int w, int stopped) {
 // Prints the last lines helper w wrote to its error stream (its own
 // messages), each as "quarrymoth: helper process w: ...".
 static void print_helper_lines(int w) {
-    enum { LINES = 5 };
+    enum { LINES = 5, TAIL = 2048 };
     int fd = helpers[w].log_fd;
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) return;
-    char text[2048];
-    off_t from = st.st_size > static_cast<off_t>(sizeof text - 1) ? st.st_size - (sizeof text - 1) : 0;
-    ssize_t n = pread(fd, text, sizeof text - 1, from);
+    off_t from = st.st_size > TAIL ? st.st_size - TAIL : 0;
+    char text[TAIL];
+    ssize_t n = pread(fd, text, sizeof text, from);
     if (n <= 0) return;
-    text[n] = '\0';
-    char *lines[LINES + 1];
-    int count = 0;
-    char *line = text;
-    if (from > 0) {  // a line cut by the window: from the next one
-        char *newline = strchr(text, '\n');
-        line = newline ? newline + 1 : text + n;
-    }
-    while (*line) {
-        char *end = strchr(line, '\n');
-        if (end) *end = '\0';
-        if (*line) {
-            if (count == LINES + 1) {
-                memmove(lines, lines + 1, LINES * sizeof *lines);
-                count--;
-            }
-            lines[count++] = line;
+    std::vector<std::string> lines;
+    std::string line;
+    for (ssize_t i = 0; i < n; i++) {
+        if (text[i] != '\n') {
+            line += text[i];
+            continue;
         }
-        if (!end) break;
-        line = end + 1;
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
     }
-    int first = count > LINES ? count - LINES : 0;
-    for (int i = first; i < count; i++) {
-        const char *said = lines[i];
+    if (!line.empty()) lines.push_back(line);
+    if (from > 0 && !lines.empty()) lines.erase(lines.begin());  // cut by the window
+    size_t first = lines.size() > LINES ? lines.size() - LINES : 0;
+    for (size_t i = first; i < lines.size(); i++) {
+        const char *said = lines[i].c_str();
         if (strncmp(said, "quarrymoth: ", 12) == 0) said += 12;
         fprintf(stderr, "quarrymoth: helper process %d: %s\n", w, said);
     }
@@ -849,7 +841,8 @@ void varnVideoFinish() {
         helpers[w].fd = -1;
     }
     int status = encoding ? wait_encoder() : 0;
-    if (status != 0) encoder_failed(status);
+    // Without a frame there is no file to keep, whatever ffmpeg made of nothing.
+    if (status != 0 && encoder.frames_written > 0) encoder_failed(status);
     double took = now_seconds() - encoder.started;
     double length = static_cast<double>(encoder.frames_written) / (encoder.fps > 0 ? encoder.fps : 1);
     int kept = encoding && keep_or_remove();

@@ -197,7 +197,8 @@ TEST_F(FakeEncoder, AFailedOrEmptyEncodeLeavesTheOldFile) {
         {": > \"$out\"; cat > /dev/null; exit 1", 2, false, VARN_EXIT_FATAL,
          "ffmpeg failed writing " /* target */},
         {": > \"$out\"; cat > /dev/null; exit 1", 2, true, VARN_EXIT_FATAL, "ffmpeg failed writing "},
-        {"exit 3", 0, true, VARN_EXIT_FATAL, "ffmpeg failed writing "},
+        {"cat > /dev/null; exit 3", 1, true, VARN_EXIT_FATAL, "ffmpeg failed writing "},
+        {"cat > /dev/null; exit 3", 0, false, 0, "quarrymoth: video: stopped before the first frame; "},
         {"cat > \"$out\"", 0, false, 0, "quarrymoth: video: stopped before the first frame; "},
     };
     for (const Case &c : cases) {
@@ -252,6 +253,26 @@ TEST_F(FakeEncoder, StoppedAtOnceTheEncoderIsKilledAndItsFileRemoved) {
         expect_old_file_alone(c.encoder);
         kill_encoder();
     }
+}
+
+// Stopped by Ctrl+C while a helper is stuck in a frame: the file is finished
+// with what was rendered, the stuck helper (which would never notice its
+// closed pipe) does not hold anything up.
+TEST_F(FakeEncoder, AStuckHelperDoesNotHoldUpTheFile) {
+    fake_ffmpeg("cat > \"$out\"");
+    std::string err;
+    EXPECT_EQ(in_child([&] {
+        varnVideoStartWorkers(2);
+        if (video_worker == 1) {
+            render(target, 1, 10);  // frame 1, then stuck before frame 3
+            pause();
+            _exit(0);
+        }
+        render(target, 1, 10);  // frame 0, and frame 1 passed on
+        varnVideoFinish();      // the main loop's end after Ctrl+C
+    }, &err), 0) << err;
+    EXPECT_TRUE(has(err, "quarrymoth: video: stopped after 2 of 10 frames; " + target + " holds")) << err;
+    EXPECT_EQ(contents(target).size(), 2u * SMALL_W * SMALL_H * video_bytes_per_pixel);
 }
 
 // A helper that fails has its own last lines printed with the failure, once;
