@@ -7,7 +7,7 @@
 // figure is the median of several runs. Last, the engine's gamma-2 mipmap
 // builder against gluBuild2DMipmaps on the show's own pictures, as a ratio.
 //
-// Run from the build directory (it reads data/ there).
+// Finds the build's data/ as the program does, from any directory.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -26,6 +26,7 @@
 #include "gfx/picture_prepare.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
+#include "platform/data_dir.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "platform/window.h"
@@ -227,6 +228,7 @@ static double time_occlusion(const std::vector<float> &points) {
 }
 
 int main() {
+    varnEnterDataHome();  // data/ beside the executable, whatever the current directory
     varnTestOpenContext(640, 480);
     varnSetSwapInterval(0);  // VSync off
 

@@ -43,10 +43,11 @@ void varnCaptureFinish() {
     varnProgressReport(dump_number, 1);
     varnProgressEndLine();
     if (dump_number < render_progress.total)
-        fprintf(stderr, "quarrymoth: capture: stopped after %d of %d frames in %s\n", dump_number,
+        fprintf(stderr, VARN_MESSAGE_PREFIX "capture: stopped after %d of %d frames in %s\n", dump_number,
                 render_progress.total, devtools_output_dir);
     else
-        fprintf(stderr, "quarrymoth: capture: %d frames written to %s\n", dump_number, devtools_output_dir);
+        fprintf(stderr, VARN_MESSAGE_PREFIX "capture: %d frames written to %s\n", dump_number,
+                devtools_output_dir);
     render_progress.what = nullptr;
 }
 
@@ -88,7 +89,7 @@ void varnBmpHeader(unsigned char h[BMP_HEADER_SIZE], int width, int height) {
 
 [[noreturn]] static void capture_fatal(const char *what, const char *path, int error) {
     varnProgressEndLine();
-    varnFatalf("quarrymoth: Cannot %s %s: %s", what, path, strerror(error));
+    varnFatalf("cannot %s %s: %s", what, path, strerror(error));
 }
 
 void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
@@ -124,7 +125,7 @@ void varnDumpFrame() {
     if (size > capacity) {
         free(pixels);
         pixels = static_cast<unsigned char *>(malloc(size));
-        if (!pixels) varnFatal("quarrymoth: Out of memory for the frame capture");
+        if (!pixels) varnFatalf("out of memory for the frame capture");
         capacity = size;
     }
     memset(pixels, 0, size);

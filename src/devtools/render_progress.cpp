@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/fatal.h"
 #include "core/timer.h"
 
 RenderProgress render_progress = {nullptr, 0, 0.0, 0.0, 0, 0};
@@ -34,8 +35,8 @@ void varnProgressText(char *out, int size, const char *what, int done, int total
         snprintf(out, size, "\r[%s] %3d%%  %d/%d frames  %.1f fps  %s left ", bar, percent, done, total, rate,
                  left);
     } else {
-        snprintf(out, size, "quarrymoth: %s: %d%%, %d/%d frames, %.1f fps, %s left\n", what, percent, done,
-                 total, rate, left);
+        snprintf(out, size, VARN_MESSAGE_PREFIX "%s: %d%%, %d/%d frames, %.1f fps, %s left\n", what, percent,
+                 done, total, rate, left);
     }
 }
 

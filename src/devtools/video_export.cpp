@@ -191,10 +191,10 @@ static void resolve_target(char *target, size_t size, const char *output) {
 
 void varnVideoCheck(const char *output) {
     if (varnVideoContainer(output) == VIDEO_UNKNOWN)
-        varnFatalf("quarrymoth: Cannot write %s: the video file must end in .mp4 or .webm", output);
+        varnFatalf("cannot write %s: the video file must end in .mp4 or .webm", output);
     if (!varnFfmpegAvailable())
-        varnFatal(
-            "quarrymoth: --video needs the ffmpeg program: install the package ffmpeg (apt-get install "
+        varnFatalf(
+            "--video needs the ffmpeg program: install the package ffmpeg (apt-get install "
             "ffmpeg)");
     // An existing file must be one we may write (a directory, a file without
     // write permission are refused), and a new file must be creatable beside
@@ -203,11 +203,11 @@ void varnVideoCheck(const char *output) {
     resolve_target(target, sizeof target, output);
     if (access(target, F_OK) == 0) {
         int fd = open(target, O_WRONLY | O_CLOEXEC);
-        if (fd < 0) varnFatalf("quarrymoth: Cannot write %s: %s", output, strerror(errno));
+        if (fd < 0) varnFatalf("cannot write %s: %s", output, strerror(errno));
         close(fd);
     }
     if (!create_temp(temp, sizeof temp, target))
-        varnFatalf("quarrymoth: Cannot write %s: %s", output, strerror(errno));
+        varnFatalf("cannot write %s: %s", output, strerror(errno));
     unlink(temp);
     // Named from here on when a video stops before its encoder starts.
     snprintf(encoder.output, sizeof encoder.output, "%s", output);
@@ -276,7 +276,7 @@ static void put_not_written(PlainText *t) {
 
 // "quarrymoth: video: stopped after N of M frames; show.mp4 not written\n"
 static void put_stopped(PlainText *t) {
-    put(t, "quarrymoth: video: stopped ");
+    put(t, VARN_MESSAGE_PREFIX "video: stopped ");
     if (encoder.state == VIDEO_ENCODING && encoder.frames_written > 0) {
         put(t, "after ");
         put_int(t, encoder.frames_written);
@@ -334,7 +334,7 @@ static int try_stop_now(const char *reason) {
     return 1;
 }
 
-static const char interrupted_twice[] = "quarrymoth: interrupted again: stopping at once\n";
+static const char interrupted_twice[] = VARN_MESSAGE_PREFIX "interrupted again: stopping at once\n";
 
 // Worker 0 begins a change of what the stop path reads.
 static void begin_change() {
@@ -440,7 +440,7 @@ void varnVideoStartWorkers(int count) {
     int fds[VIDEO_JOBS_MAX][2];
     for (int w = 1; w < count; w++) {
         if (pipe2(fds[w], O_CLOEXEC) != 0)
-            varnFatalf("quarrymoth: Cannot start the video's helper processes: %s", strerror(errno));
+            varnFatalf("cannot start the video's helper processes: %s", strerror(errno));
         // Room for most of a frame: a helper draws on while worker 0 is busy.
         fcntl(fds[w][1], F_SETPIPE_SZ, 1 << 20);
         helpers[w].log_fd = open_helper_log();
@@ -460,7 +460,7 @@ void varnVideoStartWorkers(int count) {
     fflush(stderr);
     for (int w = 1; w < count; w++) {
         pid_t pid = fork();
-        if (pid < 0) varnFatalf("quarrymoth: Cannot start the video's helper processes: %s", strerror(errno));
+        if (pid < 0) varnFatalf("cannot start the video's helper processes: %s", strerror(errno));
         if (pid > 0) {
             helpers[w].pid = pid;
             video_workers = w + 1;  // the stop path kills the helpers started so far
@@ -554,9 +554,7 @@ static void print_helper_lines(int w) {
     if (from > 0 && !lines.empty()) lines.erase(lines.begin());  // cut by the window
     size_t first = lines.size() > LINES ? lines.size() - LINES : 0;
     for (size_t i = first; i < lines.size(); i++) {
-        const char *said = lines[i].c_str();
-        if (strncmp(said, "quarrymoth: ", 12) == 0) said += 12;
-        fprintf(stderr, "quarrymoth: helper process %d: %s\n", w, said);
+        fprintf(stderr, VARN_MESSAGE_PREFIX "helper process %d: %s\n", w, varnBoxText(lines[i].c_str()));
     }
 }
 
@@ -574,10 +572,10 @@ static int wait_encoder() {
     int status = 0;
     int waited = wait_child(&encoder.pid, &status, &encoder.cpu_seconds, video_stall_seconds);
     if (waited == 0)
-        varnFatalf("quarrymoth: ffmpeg did not finish %s within %d s of its last frame", encoder.output,
+        varnFatalf("ffmpeg did not finish %s within %d s of its last frame", encoder.output,
                    video_stall_seconds);
     if (waited < 0)
-        varnFatalf("quarrymoth: ffmpeg writing %s cannot be waited for: %s", encoder.output, strerror(errno));
+        varnFatalf("ffmpeg writing %s cannot be waited for: %s", encoder.output, strerror(errno));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -586,12 +584,12 @@ static void encoder_failed(int status) {
     encoder.pipe_fd = -1;
     if (encoder.pid > 0) status = wait_encoder();
     varnProgressEndLine();
-    varnFatalf("quarrymoth: ffmpeg failed writing %s (exit status %d)", encoder.output, status);
+    varnFatalf("ffmpeg failed writing %s (exit status %d)", encoder.output, status);
 }
 
 [[noreturn]] static void encoder_stalled() {
     varnProgressEndLine();
-    varnFatalf("quarrymoth: ffmpeg took nothing for %d s writing %s", video_stall_seconds, encoder.output);
+    varnFatalf("ffmpeg took nothing for %d s writing %s", video_stall_seconds, encoder.output);
 }
 
 void varnVideoStart(const VideoJob *job, int total_frames) {
@@ -611,7 +609,7 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     std::vector<std::string> arguments = varnVideoArguments(job);
     std::vector<char *> argv;
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) varnFatalf("quarrymoth: Cannot start ffmpeg: %s", strerror(errno));
+    if (pipe2(fds, O_CLOEXEC) != 0) varnFatalf("cannot start ffmpeg: %s", strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
@@ -653,8 +651,8 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     close(fds[0]);
     if (error != 0) {
         close(fds[1]);
-        if (!made) varnFatalf("quarrymoth: Cannot write %s: %s", job->output, strerror(error));
-        varnFatalf("quarrymoth: Cannot start ffmpeg: %s", strerror(error));
+        if (!made) varnFatalf("cannot write %s: %s", job->output, strerror(error));
+        varnFatalf("cannot start ffmpeg: %s", strerror(error));
     }
     // A larger pipe lets the renderer run about a frame ahead of the encoder
     // (the default 64 KiB holds a twentieth of one); where refused, the
@@ -726,7 +724,7 @@ static int relay_frame(int w, size_t size) {
     if (size > capacity) {
         free(frame);
         frame = static_cast<unsigned char *>(malloc(size));
-        if (!frame) varnFatal("quarrymoth: Out of memory for the video's frames");
+        if (!frame) varnFatalf("out of memory for the video's frames");
         capacity = size;
     }
     size_t got = 0;
@@ -817,7 +815,7 @@ static int keep_or_remove() {
     encoder.state = VIDEO_DONE;
     end_change();
     if (encoder.frames_written > 0 && !kept)
-        varnFatalf("quarrymoth: Cannot write %s: %s; the video is in %s", encoder.output, strerror(error),
+        varnFatalf("cannot write %s: %s; the video is in %s", encoder.output, strerror(error),
                    encoder.temp);
     return kept;
 }
@@ -848,14 +846,15 @@ void varnVideoFinish() {
     int kept = encoding && keep_or_remove();
     if (kept) {
         if (complete)
-            fprintf(
-                stderr,
-                "quarrymoth: video: %s written, %d frames (%.2f s at %d fps) in %.1f s, %.2fx real time\n",
-                encoder.output, encoder.frames_written, length, encoder.fps, took,
-                took > 0 ? length / took : 0.0);
+            fprintf(stderr,
+                    VARN_MESSAGE_PREFIX
+                    "video: %s written, %d frames (%.2f s at %d fps) in %.1f s, %.2fx real time\n",
+                    encoder.output, encoder.frames_written, length, encoder.fps, took,
+                    took > 0 ? length / took : 0.0);
         else
             fprintf(stderr,
-                    "quarrymoth: video: stopped after %d of %d frames; %s holds the %.2f s rendered\n",
+                    VARN_MESSAGE_PREFIX
+                    "video: stopped after %d of %d frames; %s holds the %.2f s rendered\n",
                     encoder.frames_written, encoder.total_frames, encoder.output, length);
     } else {
         PlainText t = {};
@@ -871,19 +870,19 @@ void varnVideoFinish() {
         double own = cpu_seconds_of(&self);
         if (video_workers > 1)
             fprintf(stderr,
-                    "quarrymoth: video: processor time %.1f s rendering in %d processes, %.1f s encoding\n",
+                    VARN_MESSAGE_PREFIX
+                    "video: processor time %.1f s rendering in %d processes, %.1f s encoding\n",
                     own + helpers_cpu_seconds, video_workers, encoder.cpu_seconds);
         else
-            fprintf(stderr, "quarrymoth: video: processor time %.1f s rendering, %.1f s encoding\n", own,
-                    encoder.cpu_seconds);
+            fprintf(stderr, VARN_MESSAGE_PREFIX "video: processor time %.1f s rendering, %.1f s encoding\n",
+                    own, encoder.cpu_seconds);
     }
     encoder.state = VIDEO_NONE;
     if (helper_failed) {
         print_helper_lines(helper_failed);
         if (kept)
-            varnFatalf(
-                "quarrymoth: A helper process drawing the video failed (%s); %s holds the frames before it",
-                helper_failure, encoder.output);
-        varnFatalf("quarrymoth: A helper process drawing the video failed (%s)", helper_failure);
+            varnFatalf("a helper process drawing the video failed (%s); %s holds the frames before it",
+                       helper_failure, encoder.output);
+        varnFatalf("a helper process drawing the video failed (%s)", helper_failure);
     }
 }

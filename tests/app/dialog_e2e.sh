@@ -40,10 +40,12 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-# A screen of our own on the first free display number.
+# A screen of our own on the first free display number. The waits below only
+# catch a hang: each returns as soon as what it waits for is there, and allows
+# several times what a busy two-core machine needs.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     [ -s "$work/display" ] && break
     sleep 0.1
 done
@@ -85,11 +87,12 @@ if ! cc -o "$work/close_window" "$work/close_window.c" -lX11; then
 fi
 
 # start ARGS...: the program, with the pointer in a corner so that keys reach
-# the dialog only if it took the focus itself.
+# the dialog only if it took the focus itself; --timers prints "precalc in"
+# when loading has ended.
 start() {
     xdotool mousemove 0 0
     : >"$work/err"
-    "$exe" "$@" >"$work/out" 2>"$work/err" &
+    "$exe" --timers "$@" >"$work/out" 2>"$work/err" &
     pid=$!
 }
 
@@ -164,7 +167,7 @@ since_mark() { tail -n +$((mark_line + 1)) "$work/xev.log"; }
 wait_mapped() {
     local h
     h=$(hex "$1")
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         grep -q "window $h, override" "$work/xev.log" && return 0
         sleep 0.1
     done
@@ -174,7 +177,7 @@ wait_mapped() {
 # expect_dialog: the dialog is on screen, centred, of fixed size, and has the
 # keyboard; sets $dialog.
 expect_dialog() {
-    if ! wait_window '^VARN$' 20; then
+    if ! wait_window '^VARN$' 60; then
         fail "no dialog titled VARN"
         return 1
     fi
@@ -186,7 +189,7 @@ expect_dialog() {
     fi
     fixed_size "$dialog" || fail "dialog can be resized"
     local focus=""
-    for _ in $(seq 30); do
+    for _ in $(seq 100); do
         focus=$(xdotool getwindowfocus 2>/dev/null)
         [ "$focus" = "$dialog" ] && break
         sleep 0.1
@@ -214,7 +217,7 @@ expect_no_window_after_mark() {
 
 # expect_quiet_exit WHAT
 expect_quiet_exit() {
-    finish 10
+    finish 30
     if [ "$rc" != 0 ]; then
         fail "$1: exit $rc, expected 0"
         return 1
@@ -239,7 +242,7 @@ expect_show() {
     dialog_hex=$(hex "$dialog")
     mark
     xdotool key --delay 100 "$@"
-    if ! wait_window 'Tarnfest 2005 Invitation' 30; then
+    if ! wait_window 'Tarnfest 2005 Invitation' 60; then
         fail "$what: no show window"
         finish 1
         return
@@ -288,7 +291,7 @@ expect_show() {
     fi
     xdotool windowfocus --sync "$show"
     xdotool key Escape
-    finish 15
+    finish 30
     if [ "$rc" != 0 ]; then
         fail "$what: exit $rc after Escape in the show"
         return
@@ -373,7 +376,7 @@ if wait_stderr "precalc in" 120; then
         pass "offscreen driver: started without a dialog"
     fi
     kill -INT "$pid"
-    finish 10
+    finish 30
     [ "$rc" = 0 ] || fail "offscreen driver: exit $rc after SIGINT"
 else
     fail "offscreen driver: the show did not start"

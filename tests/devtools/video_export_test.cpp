@@ -77,7 +77,7 @@ TEST(VideoCheck, AWritableFileIsNotLeftBehind) {
 TEST(VideoCheck, FailuresNameTheFileOrThePackage) {
     std::string dir = varnTestScratchDir("check_fail");
     EXPECT_EXIT(varnVideoCheck((dir + "/no/such/show.mp4").c_str()), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                "Cannot write .*/no/such/show.mp4: No such file or directory");
+                "quarrymoth: cannot write .*/no/such/show.mp4: No such file or directory");
     EXPECT_EXIT(varnVideoCheck((dir + "/show.avi").c_str()), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "must end in .mp4 or .webm");
     EXPECT_EXIT((setenv("PATH", "/nonexistent", 1), varnVideoCheck((dir + "/show.mp4").c_str())),

@@ -286,8 +286,8 @@ TEST_F(FakeEncoder, AHelpersOwnErrorReachesTheUser) {
     };
     Case cases[] = {
         {"before drawing",
-         [](const std::string &) { varnFatal("quarrymoth: Out of memory for the frame capture"); },
-         "(exit status 1)", "quarrymoth: helper process 1: Out of memory for the frame capture\n"},
+         [](const std::string &) { varnFatalf("out of memory for the frame capture"); },
+         "(exit status 1)", "quarrymoth: helper process 1: out of memory for the frame capture\n"},
         {"while drawing",
          [](const std::string &t) {
              fputs("a warning worker 0 gives too\n", stderr);
@@ -310,7 +310,7 @@ TEST_F(FakeEncoder, AHelpersOwnErrorReachesTheUser) {
             varnVideoFinish();
         }, &err), VARN_EXIT_FATAL) << c.when << ": " << err;
         EXPECT_TRUE(has(err, c.said)) << c.when << ": " << err;
-        EXPECT_TRUE(has(err, "quarrymoth: A helper process drawing the video failed " +
+        EXPECT_TRUE(has(err, "quarrymoth: a helper process drawing the video failed " +
                                  std::string(c.failure) + "; " + target + " holds the frames before it"))
             << c.when << ": " << err;
         EXPECT_FALSE(has(err, "worker 0 gives too")) << err;
