@@ -31,6 +31,7 @@ void varnPrintUsage(FILE *stream) {
             "  --no-dialog                 skip the settings dialog\n"
             "  --start P                   start the show at pattern P (0 up to the script's end,\n"
             "                              %g, not included)\n"
+            "  --mute                      play without sound (the same timing, on a silent device)\n"
             "Making a video:\n"
             "  --video FILE                render the show into FILE.mp4 (H.264 + AAC) or FILE.webm\n"
             "                              (VP9 + Opus) with the ffmpeg program: no window, no sound\n"
@@ -176,6 +177,7 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->fullscreen_option = -1;
     options->stats = options->messages = 0;
     options->timers = 0;
+    options->mute = 0;
     options->start = 0.0f;
     options->capture = 0;
     options->capture_dir[0] = options->video_file[0] = '\0';
@@ -201,6 +203,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             vsync = options->vsync_option = 0;
         } else if (strcmp(a, "--loop") == 0) {
             loop_music = 1;
+        } else if (strcmp(a, "--mute") == 0) {
+            options->mute = 1;
         } else if (strcmp(a, "--fsaa") == 0) {
             fsaa = 1;
         } else if (strcmp(a, "--no-dialog") == 0) {

@@ -2,7 +2,7 @@
 // and switch on the developer tools.
 //
 //   --help (-h), --version, --windowed / --fullscreen, --mode WxH, --vsync /
-//   --no-vsync, --loop, --fsaa, --no-dialog, --start P,
+//   --no-vsync, --loop, --fsaa, --no-dialog, --start P, --mute,
 //   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
 //   --messages, --timers
 //
@@ -33,6 +33,7 @@ struct Options {
     int fullscreen_option = -1;
     int stats = 0, messages = 0;  // the statistics and message overlays
     int timers = 0;               // --timers: the profiling timers print their lines
+    int mute = 0;                 // --mute: the show plays on a silent device
     float start = 0.0f;           // --start: pattern the interactive show starts at
     int capture = 0;              // --capture: numbered BMP files into capture_dir
     char capture_dir[4096] = "";  // absolute; the start directory by default

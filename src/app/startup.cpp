@@ -51,6 +51,10 @@ void varnInit(const Options *options) {
     rt_tex_width = varnNextPow2(rt_width);
     rt_tex_height = varnNextPow2(rt_height);
     varnCheckExtensions();
+    // No loading frame waits for the display's refresh (the overlay's textures
+    // draw the first ones): loading takes as long with VSync as without. The
+    // chosen interval is back from the black frame after loading.
+    varnUseSwapInterval(0);
     varnInitOverlay();
     varnCheckFramebuffer();
 }
@@ -105,6 +109,7 @@ void show_init(const Options *options) {
         show_stats = options->stats;
         show_messages = options->messages;
         timer_reports = options->timers;  // before the helpers of a video start: they keep theirs off
+        if (options->mute) music_output = SOUND_OUTPUT_SILENT;
     }
     prepare_capture(options);
     varnInit(options);
@@ -112,9 +117,11 @@ void show_init(const Options *options) {
     load_assets();
     varnTimerStop(precalc);
     timeline_prepare();  // the renderer compiles the frame's folds now, not mid-show
-    // The loading frame: one black frame, then two seconds before the music.
+    // The loading frame: one black frame, then two seconds before the music;
+    // the show's frames keep to the chosen swap interval.
     varnResetState(colour_black);
     varnSwapBuffers();
+    varnUseSwapInterval(vsync ? 1 : 0);
     if (!capture_mode) varnSleep(2000);  // an offline render starts at once
     loading_done++;
     music_end_callback = show_music_end;

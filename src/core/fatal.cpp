@@ -26,8 +26,9 @@ void varnFatal(const char *text) {
     fprintf(stderr, "%s\n", text);
     fflush(stderr);
     if (cleanup_hook) cleanup_hook();
-    if (message_hook) message_hook(1, varnBoxText(text));
+    // The desktop first: a box behind a full-screen window cannot be answered.
     if (teardown_hook) teardown_hook();
+    if (message_hook) message_hook(1, varnBoxText(text));
     fflush(stdout);
     fflush(stderr);
     // _Exit: the sound thread may still be running; no static destructors.

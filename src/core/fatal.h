@@ -5,10 +5,11 @@
 // somebody can answer it) and restore the display; without hooks only stderr
 // is written. A subsystem that runs something which must not outlive the
 // process (the video encoder) installs a clean-up hook. varnFatal runs the
-// clean-up hook, then the box hook, then the teardown hook, and ends the
-// process with VARN_EXIT_FATAL without running destructors (the audio thread
-// may still be running); it never returns. varnWarn runs the box hook and
-// returns.
+// clean-up hook, then the teardown hook, then the box hook (so that the box
+// is asked on the restored desktop, not hidden behind a full-screen window),
+// and ends the process with VARN_EXIT_FATAL without running destructors (the
+// audio thread may still be running); it never returns. varnWarn runs the box
+// hook and returns.
 //
 // Two kinds of text: the fixed texts the show has always shown ("Init
 // failed!", "data/j_036.jpg not found", "out of tempmalloc", the capability

@@ -15,6 +15,7 @@ PFNGLACTIVETEXTUREARBPROC varn_glActiveTextureARB = nullptr;
 PFNGLCLIENTACTIVETEXTUREARBPROC varn_glClientActiveTextureARB = nullptr;
 
 GLenum clamp_mode = GL_CLAMP;
+int swap_control = 0;
 
 int varnHasToken(const char *list, const char *name) {
     if (!list || !name) return 0;
@@ -63,7 +64,8 @@ void varnCheckExtensions() {
     if (!varnFetchMultitexture()) varnFatal("wglGetProcAddress error on multitexture!");
 
     // Swap control goes through SDL; a refusal leaves the driver's default.
-    if (varnSetSwapInterval(vsync ? 1 : 0) != 0)
+    swap_control = varnSetSwapInterval(vsync ? 1 : 0) == 0;
+    if (!swap_control)
         varnWarn("Your shitty 3d card doesnt support WGL_EXT_swap_control, using the driver defaults");
 
     if (fsaa != 1) return;
@@ -77,6 +79,10 @@ void varnCheckExtensions() {
             varnFatal("Multisample init failed!");
         varnFetchMultitexture();  // entries belong to the new context
     }
+}
+
+void varnUseSwapInterval(int interval) {
+    if (swap_control) varnSetSwapInterval(interval);
 }
 
 GLenum varnClampModeForVersion(const char *version) {

@@ -43,20 +43,8 @@ pass() { echo "ok: $*"; }
 # A screen of our own on the first free display number. The waits below only
 # catch a hang: each returns as soon as what it waits for is there, and allows
 # several times what a busy two-core machine needs.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2>/dev/null)
-if [ -z "$display" ]; then
-    echo "FAIL: Xvfb did not start"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-export DISPLAY=:$display
-echo "Xvfb on $DISPLAY"
+source "$(dirname "$0")/../support/x_screen.sh"
+x_screen_start
 
 stdbuf -oL xev -root -event substructure >"$work/xev.log" 2>&1 &
 xev_pid=$!
@@ -94,24 +82,6 @@ start() {
     : >"$work/err"
     "$exe" --timers "$@" >"$work/out" 2>"$work/err" &
     pid=$!
-}
-
-# finish SECONDS: waits for the program to end; sets $rc to its exit code, or
-# to "timeout" after killing it.
-finish() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$pid" 2>/dev/null; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
-            pid=""
-            rc=timeout
-            return
-        fi
-        sleep 0.1
-    done
-    wait "$pid" 2>/dev/null
-    rc=$?
-    pid=""
 }
 
 # wait_window REGEX SECONDS: sets $window to a viewable window whose name
