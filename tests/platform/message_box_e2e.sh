@@ -131,7 +131,7 @@ fi
 echo "--- the warning box of a fallback, and the show goes on"
 ln -s "$build_data/$missing" "$work/run/data/"
 start env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multisample \
-    "$work/run/quarrymoth" --no-dialog --windowed --fsaa --start 39.9
+    "$work/run/quarrymoth" --no-dialog --windowed --fsaa --start 39.4
 # After Enter: loading, the two-second pause and the last tenth of a pattern.
 if answer_boxes "GL_ARB_multisample, turning it off" message_box_warning.png 120; then
     [ "$others" -ge 1 ] && pass "the warning box is over the show's window" || fail "no show window under the box"

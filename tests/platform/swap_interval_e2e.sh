@@ -27,7 +27,7 @@ expect() {
     local what=$1 want=$2 status got
     shift 2
     env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_LOG_SWAPS=1 timeout 240 "$exe" --no-dialog --windowed \
-        --start 39.9 "$@" >"$work/out" 2>"$work/err"
+        --start 39.4 "$@" >"$work/out" 2>"$work/err"
     status=$?
     got=$(sequence)
     if [ "$status" -ne 0 ]; then

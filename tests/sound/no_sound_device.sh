@@ -58,7 +58,7 @@ expect_played() {
 }
 
 # A driver that exists nowhere: the device cannot be opened on any machine.
-if run "unknown audio driver" no-such-driver 0 --start 39.5; then
+if run "unknown audio driver" no-such-driver 0 --start 39.4; then
     expect_played "unknown audio driver" 1
 fi
 
@@ -66,15 +66,15 @@ fi
 # library's configuration errors stay off the terminal.
 if [ -e /proc/asound/cards ] && ! grep -q 'no soundcards' /proc/asound/cards; then
     echo "skipped: ALSA without a sound card (this machine has one)"
-elif run "ALSA without a sound card" alsa 0 --start 39.5; then
+elif run "ALSA without a sound card" alsa 0 --start 39.4; then
     expect_played "ALSA without a sound card" 1
 fi
 
 # --mute never asks for a device: no warning even where none could be opened.
-if run "--mute" no-such-driver 0 --mute --start 39.5; then
+if run "--mute" no-such-driver 0 --mute --start 39.4; then
     expect_played "--mute" 0
 fi
-if run "--mute on the test environment's device" dummy 0 --mute --start 39.5; then
+if run "--mute on the test environment's device" dummy 0 --mute --start 39.4; then
     expect_played "--mute on the test environment's device" 0
 fi
 
