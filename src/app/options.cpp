@@ -35,7 +35,7 @@ void varnPrintUsage(FILE *stream) {
             "Making a video:\n"
             "  --video FILE                render the show into FILE.mp4 (H.264 + AAC) or FILE.webm\n"
             "                              (VP9 + Opus) with the ffmpeg program: no window, no sound\n"
-            "                              played; Ctrl+C keeps what is done\n"
+            "                              played; Ctrl+C keeps what is done, twice stops at once\n"
             "  --fps N                     frames per second of --video (24-120, default 60)\n"
             "                              and of --capture (default 25)\n"
             "  --jobs N                    processes drawing the --video at once (1-8, default:\n"

@@ -92,8 +92,7 @@ static void start_capture(const Options *options) {
     if (start_ms >= end_ms)
         varnFatalf("--from %g is past the end of the show (%.2f patterns)", options->from,
                    varnMsToPatterns(length_ms, music_tempo));
-    capture_start_ms = start_ms;
-    capture_end_ms = end_ms;
+    varnCaptureStart(start_ms, end_ms);
     if (capture_mode != CAPTURE_VIDEO) return;
     capture_frame = video_worker;
     capture_frame_step = video_workers;
@@ -145,6 +144,7 @@ void show_frame() {
 
 void show_shutdown() {
     varnVideoFinish();
+    varnCaptureFinish();
     varnMusicClose();
     varnCloseWindow();
 }

@@ -8,11 +8,14 @@
 
 static VarnMessageHook message_hook = nullptr;
 static VarnTeardownHook teardown_hook = nullptr;
+static VarnCleanupHook cleanup_hook = nullptr;
 
 void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown) {
     message_hook = message;
     teardown_hook = teardown;
 }
+
+void varnSetCleanupHook(VarnCleanupHook cleanup) { cleanup_hook = cleanup; }
 
 const char *varnBoxText(const char *text) {
     const size_t n = strlen(VARN_MESSAGE_PREFIX);
@@ -22,6 +25,7 @@ const char *varnBoxText(const char *text) {
 void varnFatal(const char *text) {
     fprintf(stderr, "%s\n", text);
     fflush(stderr);
+    if (cleanup_hook) cleanup_hook();
     // The desktop first: a box behind a full-screen window cannot be answered.
     if (teardown_hook) teardown_hook();
     if (message_hook) message_hook(1, varnBoxText(text));

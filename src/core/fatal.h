@@ -3,11 +3,13 @@
 // Both write the text to stderr, one line. The application installs the hooks
 // that show the message box (captioned with the show title, only where
 // somebody can answer it) and restore the display; without hooks only stderr
-// is written. varnFatal runs the teardown hook, then the box hook (so that the
-// box is asked on the restored desktop, not hidden behind a full-screen
-// window), and ends the process with VARN_EXIT_FATAL without running
-// destructors (the audio thread may still be running); it never returns.
-// varnWarn runs the box hook and returns.
+// is written. A subsystem that runs something which must not outlive the
+// process (the video encoder) installs a clean-up hook. varnFatal runs the
+// clean-up hook, then the teardown hook, then the box hook (so that the box
+// is asked on the restored desktop, not hidden behind a full-screen window),
+// and ends the process with VARN_EXIT_FATAL without running destructors (the
+// audio thread may still be running); it never returns. varnWarn runs the box
+// hook and returns.
 //
 // Two kinds of text: the fixed texts the show has always shown ("Init
 // failed!", "data/j_036.jpg not found", "out of tempmalloc", the capability
@@ -22,9 +24,10 @@
 
 #include <cstddef>
 
-// The process's exit code after a fatal error. Every other way the program
-// ends (the dialog's Exit, Escape, closing the window, SIGINT, SIGTERM, the end
-// of the show) exits with 0, so a script can tell a failure from a normal end.
+// The process's exit code after a fatal error (and after a video stopped at
+// once). Every other way the program ends (the dialog's Exit, Escape, closing
+// the window, SIGINT, SIGTERM, the end of the show) exits with 0, so a script
+// can tell a failure from a normal end.
 enum { VARN_EXIT_FATAL = 1 };
 
 // The longest text varnFatalf writes; a longer one is cut.
@@ -38,7 +41,12 @@ typedef void (*VarnMessageHook)(int fatal, const char *text);
 // Restores the desktop: display mode, GL context, window.
 typedef void (*VarnTeardownHook)();
 
+// Stops and removes what must not outlive a fatal error; runs first.
+typedef void (*VarnCleanupHook)();
+
 void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown);
+// One clean-up hook at a time; null removes it.
+void varnSetCleanupHook(VarnCleanupHook cleanup);
 
 // A fixed text, or one made by varnOwnMessagef, as it stands.
 [[noreturn]] void varnFatal(const char *text);
