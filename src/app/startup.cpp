@@ -14,12 +14,12 @@
 #include "app/startup.h"
 #include "core/fatal.h"
 #include "core/timer.h"
-#include "core/vecmath.h"
 #include "devtools/frame_capture.h"
 #include "devtools/output_dir.h"
 #include "devtools/stats_overlay.h"
 #include "devtools/video_export.h"
 #include "gfx/render_state.h"
+#include "gfx/render_target.h"
 #include "platform/capabilities.h"
 #include "platform/window.h"
 #include "show/assets.h"
@@ -46,9 +46,10 @@ void varnInit(const Options *options) {
     }
     if (!varnOpenWindow(fullscreen, screen_width, screen_height, 32, 16, SHOW_TITLE, 0, 0, varnWndProc))
         varnFatal("Init failed!");
-    rt_tex_width = varnNextPow2(rt_width);
-    rt_tex_height = varnNextPow2(rt_height);
     varnCheckExtensions();
+    // The render target of the frame's size, once the driver (and the window
+    // the checks may have replaced) is known.
+    varnChooseRenderTarget();
     varnInitOverlay();
     varnCheckFramebuffer();
 }

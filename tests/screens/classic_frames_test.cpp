@@ -22,8 +22,9 @@
 // the mean colour of an 8 x 6 grid of blocks. On the same renderer every
 // frame must match byte for byte. On another renderer a frame whose hash
 // differs is compared block by block instead (BLOCK_TOLERANCE), and the test
-// says so on its output: it then catches a moved letterbox or a lost glow,
-// not a changed rounding.
+// says so on its output: it then catches gross changes (a letterbox moved by
+// more than a few pixels, a lost glow, a wrong size), not a changed rounding
+// and not a shift by a pixel (which moves a block's mean by one or two).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
