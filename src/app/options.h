@@ -1,14 +1,17 @@
 // Command-line options: they set the values the settings dialog starts from,
 // and switch on the developer tools.
 //
-//   --help (-h), --version, --windowed / --fullscreen, --mode WxH, --vsync /
+//   --help (-h), --version, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
 //   --no-vsync, --loop, --fsaa, --no-dialog, --start P,
 //   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
 //   --messages
 //
-// Every option taking a value also takes it as --option=value. --capture and
-// --video skip the dialog; --video also runs windowless at the chosen mode
-// with VSync off. Paths are made absolute here, before the program enters its
+// Every option taking a value also takes it as --option=value. --mode takes
+// any size from 320x240 to 7680x4320 (decimal digits, "x" between them), or
+// "desktop": the desktop's size, measured at start-up. --capture and --video
+// skip the dialog and take a size (not desktop); --video also runs
+// windowless at the chosen mode with VSync off, and needs an even width and
+// height. Paths are made absolute here, before the program enters its
 // own directory. An unknown option or a bad value gives one line saying what
 // is wrong, then the usage, on the error stream, and the exit code 2.
 #pragma once
@@ -28,6 +31,7 @@ struct Options {
     int vsync_option;
     // -1 unless --windowed or --fullscreen was given.
     int fullscreen_option = -1;
+    int desktop_mode = 0;         // --mode desktop: the desktop's size, measured at start-up
     int stats = 0, messages = 0;  // the statistics and message overlays
     float start = 0.0f;           // --start: pattern the interactive show starts at
     int capture = 0;              // --capture: numbered BMP files into capture_dir

@@ -21,6 +21,7 @@
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
 #include "platform/capabilities.h"
+#include "platform/desktop_size.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/timeline.h"
@@ -39,8 +40,29 @@ static void require_display() {
     exit(VARN_EXIT_FATAL);
 }
 
+// The desktop's size, for --mode desktop and the dialog's Desktop button,
+// measured before any window opens. A desktop outside the sizes the show
+// renders at is not offered; --mode desktop then ends with a message.
+static void measure_desktop(const Options *options) {
+    if (!options || (!options->desktop_mode && options->no_dialog)) return;
+    int width = 0, height = 0;
+    int found = varnDesktopSize(&width, &height);
+    if (found && varnScreenSizeAllowed(width, height)) {
+        desktop_width = width;
+        desktop_height = height;
+    }
+    if (!options->desktop_mode) return;
+    if (!found) varnFatal("Cannot find the desktop's size: give --mode WIDTHxHEIGHT");
+    if (!desktop_width)
+        varnFatalf("The desktop is %dx%d, outside the sizes the show renders at (%dx%d to %dx%d): give --mode "
+                   "WIDTHxHEIGHT",
+                   width, height, SCREEN_WIDTH_MIN, SCREEN_HEIGHT_MIN, SCREEN_WIDTH_MAX, SCREEN_HEIGHT_MAX);
+    varnSetScreenSize(desktop_width, desktop_height);
+}
+
 void varnInit(const Options *options) {
     require_display();
+    measure_desktop(options);
     if (options && !options->no_dialog) {
         if (varnRunSetupDialog(options) == DIALOG_EXIT) exit(0);
     }
@@ -50,6 +72,9 @@ void varnInit(const Options *options) {
     // The render target of the frame's size, once the driver (and the window
     // the checks may have replaced) is known.
     varnChooseRenderTarget();
+    if (options && options->stats)
+        fprintf(stderr, "quarrymoth: rendering at %dx%d, render target %dx%d\n", screen_width, screen_height, rt_width,
+                rt_height);
     varnInitOverlay();
     varnCheckFramebuffer();
 }
