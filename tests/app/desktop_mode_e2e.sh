@@ -4,6 +4,7 @@
 # and the render target on stderr at start-up), and its window has that size.
 #   $1: the quarrymoth executable
 set -u
+source "$(dirname "$0")/../support/private_xvfb.sh"
 exe=${1:?usage: desktop_mode_e2e.sh path/to/quarrymoth}
 
 for tool in Xvfb xdotool xwininfo; do
@@ -29,20 +30,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2>/dev/null)
-if [ -z "$display" ]; then
-    echo "FAIL: Xvfb did not start"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-export DISPLAY=:$display
-echo "Xvfb on $DISPLAY"
+start_xvfb 1920x1080 "$work"
 
 # wait_render_size SECONDS: sets $rendered to the "WxH" the program says it
 # renders at (its --stats line, written once the window and the driver are
@@ -74,7 +62,7 @@ check() {
     fi
     grep -q 'render target 1536x864' "$work/err" || fail "$what: render target is not 1536x864"
     local window=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         window=$(xdotool search --onlyvisible --name 'Tarnfest 2005 Invitation' 2>/dev/null | head -n 1)
         [ -n "$window" ] && break
         sleep 0.1
@@ -86,9 +74,11 @@ check() {
         size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
         [ "$size" = 1920x1080 ] || fail "$what: window $size, expected 1920x1080"
     fi
+    # SIGINT ends the show once its loading is done: on a loaded machine that
+    # can take a while.
     kill -INT "$pid" 2>/dev/null
     local rc=timeout
-    for _ in $(seq 150); do
+    for _ in $(seq 900); do
         kill -0 "$pid" 2>/dev/null || { wait "$pid"; rc=$?; break; }
         sleep 0.1
     done

@@ -10,6 +10,7 @@
 # Leaves a screenshot of the dialog as dialog.png beside the executable (or
 # at $DIALOG_SCREENSHOT).
 set -u
+source "$(dirname "$0")/../support/private_xvfb.sh"
 exe=${1:?usage: dialog_e2e.sh path/to/quarrymoth}
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 screenshot=${DIALOG_SCREENSHOT:-$(dirname "$exe")/dialog.png}
@@ -41,20 +42,7 @@ fail() {
 pass() { echo "ok: $*"; }
 
 # A screen of our own on the first free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2>/dev/null)
-if [ -z "$display" ]; then
-    echo "FAIL: Xvfb did not start"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-export DISPLAY=:$display
-echo "Xvfb on $DISPLAY"
+start_xvfb 1280x1024 "$work"
 
 stdbuf -oL xev -root -event substructure >"$work/xev.log" 2>&1 &
 xev_pid=$!
