@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "gfx/render_target.h"
 #include "parse_options.h"
 
 namespace {
@@ -93,6 +94,18 @@ TEST(Options, ModeTakesAnySizeInRange) {
         EXPECT_EQ(rt_width, c.rt_w) << c.value;
         EXPECT_EQ(rt_height, c.rt_h) << c.value;
         EXPECT_EQ(p.options.desktop_mode, 0) << c.value;
+    }
+}
+
+// The table of the three modes and the render-target rule agree, with and
+// without non-power-of-two textures.
+TEST(Options, TheModeTableFollowsTheRenderTargetRule) {
+    for (const DisplayMode &m : display_modes) {
+        for (int npot : {0, 1}) {
+            RenderTargetSize r = varnRenderTargetSize(m.screen_width, m.screen_height, npot);
+            EXPECT_EQ(r.width, m.rt_width) << m.label << " npot " << npot;
+            EXPECT_EQ(r.height, m.rt_height) << m.label << " npot " << npot;
+        }
     }
 }
 
