@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "platform/desktop_size.h"
 #include "platform/window.h"
 #include "show/assets.h"
+#include "show/frame_plan.h"
 #include "show/timeline.h"
 #include "sound/music_player.h"
 #include "sound/show_clock.h"
@@ -35,7 +37,7 @@
 static void require_display() {
     if (varnDisplayFound()) return;
     fprintf(stderr,
-            "quarrymoth: no display found; to run headless set SDL_VIDEODRIVER=offscreen, "
+            VARN_MESSAGE_PREFIX "no display found; to run headless set SDL_VIDEODRIVER=offscreen, "
             "or make a video with --video FILE\n");
     exit(VARN_EXIT_FATAL);
 }
@@ -52,9 +54,9 @@ static void measure_desktop(const Options *options) {
         desktop_height = height;
     }
     if (!options->desktop_mode) return;
-    if (!found) varnFatal("Cannot find the desktop's size: give --mode WIDTHxHEIGHT");
+    if (!found) varnFatalf("cannot find the desktop's size: give --mode WIDTHxHEIGHT");
     if (!desktop_width)
-        varnFatalf("The desktop is %dx%d, outside the sizes the show renders at (%dx%d to %dx%d): give --mode "
+        varnFatalf("the desktop is %dx%d, outside the sizes the show renders at (%dx%d to %dx%d): give --mode "
                    "WIDTHxHEIGHT",
                    width, height, SCREEN_WIDTH_MIN, SCREEN_HEIGHT_MIN, SCREEN_WIDTH_MAX, SCREEN_HEIGHT_MAX);
     varnSetScreenSize(desktop_width, desktop_height);
@@ -73,8 +75,12 @@ void varnInit(const Options *options) {
     // the checks may have replaced) is known.
     varnChooseRenderTarget();
     if (options && options->stats)
-        fprintf(stderr, "quarrymoth: rendering at %dx%d, render target %dx%d\n", screen_width, screen_height, rt_width,
-                rt_height);
+        fprintf(stderr, VARN_MESSAGE_PREFIX "rendering at %dx%d, render target %dx%d\n", screen_width, screen_height,
+                rt_width, rt_height);
+    // No loading frame waits for the display's refresh (the overlay's textures
+    // draw the first ones): loading takes as long with VSync as without. The
+    // chosen interval is back from the black frame after loading.
+    varnUseSwapInterval(0);
     varnInitOverlay();
     varnCheckFramebuffer();
 }
@@ -92,7 +98,7 @@ static void prepare_capture(const Options *options) {
         varnVideoStartWorkers(options->jobs ? options->jobs : varnVideoDefaultJobs());
     } else if (options->capture) {
         int error = varnMakeDirectories(options->capture_dir);
-        if (error) varnFatalf("Cannot create the directory %s: %s", options->capture_dir, strerror(error));
+        if (error) varnFatalf("cannot create the directory %s: %s", options->capture_dir, strerror(error));
         varnSetOutputDir(options->capture_dir);
         capture_mode = CAPTURE_BMP;
         capture_fps = options->fps ? options->fps : CAPTURE_DEFAULT_FPS;
@@ -102,7 +108,8 @@ static void prepare_capture(const Options *options) {
 }
 
 // Once the music is open: the stretch to capture (--from/--to within the
-// soundtrack), and the encoder for a video.
+// soundtrack, which the options already hold to its planned length: the check
+// here is for a soundtrack shorter than planned), and the encoder for a video.
 static void start_capture(const Options *options) {
     int length_ms = static_cast<int>(music_stream->total_frames * 1000 / music_stream->rate);
     int start_ms = options->from >= 0 ? varnPatternsToMs(options->from, music_tempo) : 0;
@@ -117,7 +124,7 @@ static void start_capture(const Options *options) {
     capture_frame = video_worker;
     capture_frame_step = video_workers;
     char audio[4096 + 32], cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) varnFatal("Cannot find the program's directory");
+    if (!getcwd(cwd, sizeof cwd)) varnFatalf("cannot read the current directory: %s", strerror(errno));
     snprintf(audio, sizeof audio, "%s/data/soundtrack.ogg", cwd);
     VideoJob job = {options->video_file, audio, varnVideoContainer(options->video_file), screen_width,
                     screen_height, capture_fps, start_ms, end_ms - start_ms};
@@ -128,6 +135,8 @@ void show_init(const Options *options) {
     if (options) {
         show_stats = options->stats;
         show_messages = options->messages;
+        timer_reports = options->timers;  // before the helpers of a video start: they keep theirs off
+        if (options->mute) music_output = SOUND_OUTPUT_SILENT;
     }
     prepare_capture(options);
     varnInit(options);
@@ -135,13 +144,15 @@ void show_init(const Options *options) {
     load_assets();
     varnTimerStop(precalc);
     timeline_prepare();  // the renderer compiles the frame's folds now, not mid-show
-    // The loading frame: one black frame, then two seconds before the music.
+    // The loading frame: one black frame, then two seconds before the music;
+    // the show's frames keep to the chosen swap interval.
     varnResetState(colour_black);
     varnSwapBuffers();
+    varnUseSwapInterval(vsync ? 1 : 0);
     if (!capture_mode) varnSleep(2000);  // an offline render starts at once
     loading_done++;
     music_end_callback = show_music_end;
-    varnMusicOpen("data/soundtrack.ogg", 138.0f, loop_music);
+    varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, loop_music);
     if (capture_mode) {
         start_capture(options);
         if (varnCaptureFinished()) quit_requested++;  // a helper of a video shorter than the helpers

@@ -199,6 +199,14 @@ void varnCloseWindow() {
 
 int varnSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval); }
 
+int varnDisplayRefreshRate() {
+    SDL_Window *w = set_in_use()->window;
+    int display = w ? SDL_GetWindowDisplayIndex(w) : -1;
+    SDL_DisplayMode mode = {};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 void varnSleep(int ms) { SDL_Delay(ms > 0 ? static_cast<Uint32>(ms) : 0); }
 
 int varnPollEvent(SDL_Event *event) { return SDL_PollEvent(event); }

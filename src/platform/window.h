@@ -56,6 +56,9 @@ SDL_Window *varnCurrentWindow();
 VarnWindowProc varnCurrentWindowProc();
 // 0 on success, -1 when the driver refuses the interval.
 int varnSetSwapInterval(int interval);
+// Refreshes per second of the display the window is on; 0 when the system
+// does not tell (or there is no window).
+int varnDisplayRefreshRate();
 void varnSleep(int ms);
 // Polls at most one event; 1 if one was taken.
 int varnPollEvent(SDL_Event *event);

@@ -4,7 +4,6 @@
 # and the render target on stderr at start-up), and its window has that size.
 #   $1: the quarrymoth executable
 set -u
-source "$(dirname "$0")/../support/private_xvfb.sh"
 exe=${1:?usage: desktop_mode_e2e.sh path/to/quarrymoth}
 
 for tool in Xvfb xdotool xwininfo; do
@@ -30,7 +29,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-start_xvfb 1920x1080 "$work"
+source "$(dirname "$0")/../support/x_screen.sh"
+x_screen_start 1920x1080
 
 # wait_render_size SECONDS: sets $rendered to the "WxH" the program says it
 # renders at (its --stats line, written once the window and the driver are
@@ -77,12 +77,7 @@ check() {
     # SIGINT ends the show once its loading is done: on a loaded machine that
     # can take a while.
     kill -INT "$pid" 2>/dev/null
-    local rc=timeout
-    for _ in $(seq 900); do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid"; rc=$?; break; }
-        sleep 0.1
-    done
-    pid=""
+    finish 90
     [ "$rc" = 0 ] || fail "$what: exit $rc after SIGINT"
     [ "$failures" -eq "$failures_before" ] && echo "ok: $what: 1920x1080, render target 1536x864"
 }

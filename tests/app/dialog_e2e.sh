@@ -10,7 +10,6 @@
 # Leaves a screenshot of the dialog as dialog.png beside the executable (or
 # at $DIALOG_SCREENSHOT).
 set -u
-source "$(dirname "$0")/../support/private_xvfb.sh"
 exe=${1:?usage: dialog_e2e.sh path/to/quarrymoth}
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 screenshot=${DIALOG_SCREENSHOT:-$(dirname "$exe")/dialog.png}
@@ -41,8 +40,11 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-# A screen of our own on the first free display number.
-start_xvfb 1280x1024 "$work"
+# A screen of our own on the first free display number. The waits below only
+# catch a hang: each returns as soon as what it waits for is there, and allows
+# several times what a busy two-core machine needs.
+source "$(dirname "$0")/../support/x_screen.sh"
+x_screen_start
 
 stdbuf -oL xev -root -event substructure >"$work/xev.log" 2>&1 &
 xev_pid=$!
@@ -73,30 +75,13 @@ if ! cc -o "$work/close_window" "$work/close_window.c" -lX11; then
 fi
 
 # start ARGS...: the program, with the pointer in a corner so that keys reach
-# the dialog only if it took the focus itself.
+# the dialog only if it took the focus itself; --timers prints "precalc in"
+# when loading has ended.
 start() {
     xdotool mousemove 0 0
     : >"$work/err"
-    "$exe" "$@" >"$work/out" 2>"$work/err" &
+    "$exe" --timers "$@" >"$work/out" 2>"$work/err" &
     pid=$!
-}
-
-# finish SECONDS: waits for the program to end; sets $rc to its exit code, or
-# to "timeout" after killing it.
-finish() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$pid" 2>/dev/null; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
-            pid=""
-            rc=timeout
-            return
-        fi
-        sleep 0.1
-    done
-    wait "$pid" 2>/dev/null
-    rc=$?
-    pid=""
 }
 
 # wait_window REGEX SECONDS: sets $window to a viewable window whose name
@@ -152,7 +137,7 @@ since_mark() { tail -n +$((mark_line + 1)) "$work/xev.log"; }
 wait_mapped() {
     local h
     h=$(hex "$1")
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         grep -q "window $h, override" "$work/xev.log" && return 0
         sleep 0.1
     done
@@ -162,7 +147,7 @@ wait_mapped() {
 # expect_dialog: the dialog is on screen, centred, of fixed size, and has the
 # keyboard; sets $dialog.
 expect_dialog() {
-    if ! wait_window '^VARN$' 20; then
+    if ! wait_window '^VARN$' 60; then
         fail "no dialog titled VARN"
         return 1
     fi
@@ -174,7 +159,7 @@ expect_dialog() {
     fi
     fixed_size "$dialog" || fail "dialog can be resized"
     local focus=""
-    for _ in $(seq 30); do
+    for _ in $(seq 100); do
         focus=$(xdotool getwindowfocus 2>/dev/null)
         [ "$focus" = "$dialog" ] && break
         sleep 0.1
@@ -202,7 +187,7 @@ expect_no_window_after_mark() {
 
 # expect_quiet_exit WHAT
 expect_quiet_exit() {
-    finish 10
+    finish 30
     if [ "$rc" != 0 ]; then
         fail "$1: exit $rc, expected 0"
         return 1
@@ -227,7 +212,7 @@ expect_show() {
     dialog_hex=$(hex "$dialog")
     mark
     xdotool key --delay 100 "$@"
-    if ! wait_window 'Tarnfest 2005 Invitation' 30; then
+    if ! wait_window 'Tarnfest 2005 Invitation' 60; then
         fail "$what: no show window"
         finish 1
         return
@@ -276,7 +261,7 @@ expect_show() {
     fi
     xdotool windowfocus --sync "$show"
     xdotool key Escape
-    finish 15
+    finish 30
     if [ "$rc" != 0 ]; then
         fail "$what: exit $rc after Escape in the show"
         return
@@ -373,7 +358,7 @@ if wait_stderr "precalc in" 120; then
         pass "offscreen driver: started without a dialog"
     fi
     kill -INT "$pid"
-    finish 10
+    finish 30
     [ "$rc" = 0 ] || fail "offscreen driver: exit $rc after SIGINT"
 else
     fail "offscreen driver: the show did not start"

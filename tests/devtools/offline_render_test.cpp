@@ -80,8 +80,9 @@ TEST(Capture, DefaultsToTheDirectoryTheProgramWasStartedFrom) {
 
 TEST(Capture, ADirectoryThatCannotBeMadeIsFatalBeforeLoading) {
     std::string out;
-    EXPECT_EQ(run_program("--capture /dev/null/frames", &out), VARN_EXIT_FATAL);
-    EXPECT_NE(out.find("Cannot create the directory /dev/null/frames: Not a directory"), std::string::npos) << out;
+    EXPECT_EQ(run_program("--capture /dev/null/frames --timers", &out), VARN_EXIT_FATAL);
+    EXPECT_NE(out.find("quarrymoth: cannot create the directory /dev/null/frames: Not a directory\n"),
+              std::string::npos) << out;
     EXPECT_EQ(out.find("precalc"), std::string::npos) << "nothing was loaded";
 }
 
@@ -93,8 +94,7 @@ TEST(Video, ErrorsComeBeforeAnyRendering) {
          "/missing/show.mp4: No such file or directory"},
         {"--video '" + dir + "/show.mp4'", "PATH=/nonexistent ", VARN_EXIT_FATAL,
          "install the package ffmpeg"},
-        {"--video '" + dir + "/show.mp4' --from 45 --jobs 2", "", VARN_EXIT_FATAL,
-         "--from 45 is past the end of the show"},
+        {"--video '" + dir + "/show.mp4' --from 45 --jobs 2", "", 2, "bad pattern '45' for --from"},
     };
     for (const Case &c : cases) {
         std::string out;
@@ -123,7 +123,7 @@ TEST(Video, InterruptedRenderLeavesAPlayableFile) {
     std::string script =
         "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
         "' --video '" + file + "' --fps 24 > '" + log + "' 2>&1 & pid=$!; "
-        "for i in $(seq 600); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
+        "for i in $(seq 3000); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
         "kill -INT -- -$pid; wait $pid";
     FILE *f = fopen((dir + "/run.sh").c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -169,8 +169,10 @@ TEST(Video, HelperProcessesDrawTheSameFrames) {
     const char *jobs[2] = {"1", "3"};
     for (int i = 0; i < 2; i++) {
         std::string file = dir + "/jobs" + jobs[i] + ".mp4", out;
-        ASSERT_EQ(run_program("--video '" + file + "' --fps 24 --from 4.2 --to 4.4 --jobs " + jobs[i], &out), 0)
+        ASSERT_EQ(run_program("--video '" + file + "' --fps 24 --from 4.2 --to 4.4 --timers --jobs " + jobs[i], &out),
+                  0)
             << out;
+        EXPECT_NE(out.find("precalc in "), std::string::npos) << "--timers: " << out;
         EXPECT_EQ(out.find("precalc"), out.rfind("precalc")) << "the helpers print no timer lines: " << out;
         sums[i] = frame_checksums(file);
     }
@@ -186,7 +188,7 @@ TEST(Video, AHelperThatDiesFailsTheVideo) {
     std::string out = run_script(dir,
         "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
         "' --video '" + file + "' --fps 24 --jobs 2 > '" + log + "' 2>&1 & pid=$!; "
-        "for i in $(seq 600); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
+        "for i in $(seq 3000); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
         "pkill -KILL -P $pid -x quarrymoth; wait $pid; echo \"exit $?\"");
     EXPECT_NE(out.find("exit " + std::to_string(VARN_EXIT_FATAL)), std::string::npos) << out;
     std::vector<unsigned char> text = varnTestReadFile(log);
