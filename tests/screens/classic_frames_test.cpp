@@ -153,10 +153,12 @@ void draw_frames(int width, int height, FILE *out) {
     fprintf(out, "renderer %s\n", renderer_name().c_str());
 
     // The loading screen, half way up (its frame is presented by a swap that
-    // leaves the offscreen surface as drawn).
+    // leaves the offscreen surface as drawn; a step that comes too soon after
+    // the last frame holds its frame back for the end of loading to draw).
     loading_done = 0;
     loading_progress = 8.0f;
     varnLoadingStep();
+    varnLoadingEnd();
     emit_window(out, "loading");
     loading_done = 1;
 
