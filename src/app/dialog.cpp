@@ -27,6 +27,8 @@ enum {
     IDC_LOOP = 1007,
     IDC_VSYNC = 1008,
     IDC_FSAA = 1009,
+    IDC_MODE_DESKTOP = 1010,
+    IDC_MODE_CUSTOM = 1011,
 };
 
 enum DialogItemKind { ITEM_DEFAULT_BUTTON, ITEM_BUTTON, ITEM_CHECK_BOX, ITEM_RADIO_BUTTON, ITEM_GROUP_BOX };
@@ -39,34 +41,42 @@ struct DialogItem {
     int x, y, w, h;
 };
 
-// Dialog 101: client area 77 x 135 dialog units, "Verdana" 8. The controls in
-// template order, which is the tab order; the three radio buttons form one
-// group, reached by Tab through the checked one and moved by the arrow keys.
-enum { SETUP_DIALOG_WIDTH = 77, SETUP_DIALOG_HEIGHT = 135 };
+// Dialog 101: client area 114 x 146 dialog units, "Verdana" 8. The controls
+// in template order, which is the tab order; the display-mode radio buttons
+// form one group, reached by Tab through the checked one and moved by the
+// arrow keys. "Desktop" carries the desktop's size, "Desktop (1920x1080)",
+// and is disabled when none was found. The last mode row is there only for a
+// size from the command line that is none of the others (its caption is the
+// size): then everything below it moves down by one row, MODE_ROW units.
+enum { SETUP_DIALOG_WIDTH = 114, SETUP_DIALOG_HEIGHT = 146, MODE_ROW = 11, CUSTOM_ROW_Y = 62 };
 static const char *const setup_dialog_font = "Verdana";
 static const int setup_dialog_font_points = 8;
 static const DialogItem setup_dialog_items[] = {
-    {IDC_RUN, ITEM_DEFAULT_BUTTON, "Run", 7, 113, 30, 15},
-    {IDC_FULLSCREEN, ITEM_CHECK_BOX, "Fullscreen", 15, 53, 48, 10},
+    {IDC_RUN, ITEM_DEFAULT_BUTTON, "Run", 7, 124, 30, 15},
+    {IDC_FULLSCREEN, ITEM_CHECK_BOX, "Fullscreen", 15, 64, 48, 10},
     {IDC_MODE_640, ITEM_RADIO_BUTTON, "640x480", 15, 18, 47, 10},
     {IDC_MODE_800, ITEM_RADIO_BUTTON, "800x600", 15, 29, 47, 10},
     {IDC_MODE_1024, ITEM_RADIO_BUTTON, "1024x768", 15, 40, 51, 10},
-    {IDC_STATIC, ITEM_GROUP_BOX, "Display mode", 7, 5, 63, 104},
-    {IDC_CANCEL, ITEM_BUTTON, "Exit", 40, 113, 30, 15},
-    {IDC_LOOP, ITEM_CHECK_BOX, "Loop", 15, 66, 48, 10},
-    {IDC_VSYNC, ITEM_CHECK_BOX, "VSync", 15, 78, 48, 10},
-    {IDC_FSAA, ITEM_CHECK_BOX, "FSAA", 15, 91, 48, 10},
+    {IDC_MODE_DESKTOP, ITEM_RADIO_BUTTON, "Desktop", 15, 51, 88, 10},
+    {IDC_MODE_CUSTOM, ITEM_RADIO_BUTTON, "", 15, CUSTOM_ROW_Y, 51, 10},
+    {IDC_STATIC, ITEM_GROUP_BOX, "Display mode", 7, 5, 100, 115},
+    {IDC_CANCEL, ITEM_BUTTON, "Exit", 77, 124, 30, 15},
+    {IDC_LOOP, ITEM_CHECK_BOX, "Loop", 15, 77, 48, 10},
+    {IDC_VSYNC, ITEM_CHECK_BOX, "VSync", 15, 89, 48, 10},
+    {IDC_FSAA, ITEM_CHECK_BOX, "FSAA", 15, 102, 48, 10},
 };
 enum { SETUP_DIALOG_ITEM_COUNT = sizeof setup_dialog_items / sizeof setup_dialog_items[0] };
 
 // The radio buttons' ids in the order of display_modes.
 static const int mode_ids[DISPLAY_MODE_COUNT] = {IDC_MODE_640, IDC_MODE_800, IDC_MODE_1024};
 
-// The open dialog: its window, one widget per template item, and the result
-// (-1 while it is open).
+// The open dialog: its window, one widget per template item (null for the
+// custom row when it is left out), the custom row's size, and the result (-1
+// while it is open).
 struct SetupDialog {
     GtkWidget *window;
     GtkWidget *items[SETUP_DIALOG_ITEM_COUNT];
+    int custom_width, custom_height;
     int result;
 };
 
@@ -89,11 +99,13 @@ static GtkWidget *item_widget(const SetupDialog *dlg, int id) {
 }
 
 static int is_checked(const SetupDialog *dlg, int id) {
-    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(item_widget(dlg, id))) ? 1 : 0;
+    GtkWidget *w = item_widget(dlg, id);
+    return w && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)) ? 1 : 0;
 }
 
 static void set_checked(const SetupDialog *dlg, int id, int checked) {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(item_widget(dlg, id)), checked ? TRUE : FALSE);
+    GtkWidget *w = item_widget(dlg, id);
+    if (w) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), checked ? TRUE : FALSE);
 }
 
 // The command handler: Run reads the controls into the settings and ends the
@@ -109,6 +121,10 @@ static void varnSetupDlgProc(SetupDialog *dlg, int id) {
         controls.loop = is_checked(dlg, IDC_LOOP);
         controls.fsaa = is_checked(dlg, IDC_FSAA);
         for (int i = 0; i < DISPLAY_MODE_COUNT; i++) controls.mode_checked[i] = is_checked(dlg, mode_ids[i]);
+        controls.desktop_checked = is_checked(dlg, IDC_MODE_DESKTOP);
+        controls.custom_checked = is_checked(dlg, IDC_MODE_CUSTOM);
+        controls.custom_width = dlg->custom_width;
+        controls.custom_height = dlg->custom_height;
         varnSettingsFromControls(&controls);
         dlg->result = DIALOG_RUN;
     }
@@ -213,7 +229,25 @@ static void indent_group_caption(GtkWidget *frame, const DialogUnits *units, int
     gtk_frame_set_label_align(GTK_FRAME(frame), xalign, 0.5f);
 }
 
-static void build_dialog(SetupDialog *dlg) {
+// The item as this dialog lays it out: the caption of a mode row that
+// carries a size, and everything below the custom row one row further down
+// when that row is there.
+static DialogItem laid_out(const DialogItem *item, const SetupDialog *dlg, int custom_row, char *caption,
+                           size_t size) {
+    DialogItem d = *item;
+    if (d.id == IDC_MODE_DESKTOP && desktop_width > 0) {
+        snprintf(caption, size, "Desktop (%dx%d)", desktop_width, desktop_height);
+        d.text = caption;
+    } else if (d.id == IDC_MODE_CUSTOM) {
+        snprintf(caption, size, "%dx%d", dlg->custom_width, dlg->custom_height);
+        d.text = caption;
+    }
+    if (custom_row && d.kind == ITEM_GROUP_BOX) d.h += MODE_ROW;
+    if (custom_row && d.kind != ITEM_GROUP_BOX && d.y > CUSTOM_ROW_Y) d.y += MODE_ROW;
+    return d;
+}
+
+static void build_dialog(SetupDialog *dlg, int custom_row) {
     GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     dlg->window = window;
     gtk_window_set_title(GTK_WINDOW(window), "VARN");
@@ -225,7 +259,8 @@ static void build_dialog(SetupDialog *dlg) {
     DialogUnits units = measure_dialog_units(window);
 
     GtkWidget *fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, dlu_to_x(&units, SETUP_DIALOG_WIDTH), dlu_to_y(&units, SETUP_DIALOG_HEIGHT));
+    gtk_widget_set_size_request(fixed, dlu_to_x(&units, SETUP_DIALOG_WIDTH),
+                                dlu_to_y(&units, SETUP_DIALOG_HEIGHT + (custom_row ? MODE_ROW : 0)));
     gtk_container_add(GTK_CONTAINER(window), fixed);
 
     // The group box goes in first so that it lies beneath the controls it frames.
@@ -233,18 +268,23 @@ static void build_dialog(SetupDialog *dlg) {
     GList *focus_chain = nullptr;
     for (int pass = 0; pass < 2; pass++) {
         for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++) {
-            const DialogItem *item = &setup_dialog_items[i];
-            if ((item->kind == ITEM_GROUP_BOX) != (pass == 0)) continue;
+            if ((setup_dialog_items[i].kind == ITEM_GROUP_BOX) != (pass == 0)) continue;
+            if (setup_dialog_items[i].id == IDC_MODE_CUSTOM && !custom_row) continue;
+            char caption[64];
+            DialogItem laid = laid_out(&setup_dialog_items[i], dlg, custom_row, caption, sizeof caption);
+            const DialogItem *item = &laid;
             GtkWidget *w = make_item(item, radio_leader);
             if (item->kind == ITEM_RADIO_BUTTON && !radio_leader) radio_leader = w;
             if (item->kind == ITEM_GROUP_BOX) indent_group_caption(w, &units, dlu_to_x(&units, item->w));
+            if (item->id == IDC_MODE_DESKTOP && desktop_width <= 0) gtk_widget_set_sensitive(w, FALSE);
             gtk_widget_set_size_request(w, dlu_to_x(&units, item->w), dlu_to_y(&units, item->h));
             gtk_fixed_put(GTK_FIXED(fixed), w, dlu_to_x(&units, item->x), dlu_to_y(&units, item->y));
             dlg->items[i] = w;
         }
     }
     for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++)
-        if (setup_dialog_items[i].kind != ITEM_GROUP_BOX) focus_chain = g_list_append(focus_chain, dlg->items[i]);
+        if (setup_dialog_items[i].kind != ITEM_GROUP_BOX && dlg->items[i])
+            focus_chain = g_list_append(focus_chain, dlg->items[i]);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focus_chain);
     G_GNUC_END_IGNORE_DEPRECATIONS
@@ -275,6 +315,8 @@ static void show_start_state(const SetupDialog *dlg, const Options *options) {
     set_checked(dlg, IDC_FSAA, controls.fsaa);
     for (int i = 0; i < DISPLAY_MODE_COUNT; i++)
         if (controls.mode_checked[i]) set_checked(dlg, mode_ids[i], 1);
+    set_checked(dlg, IDC_MODE_DESKTOP, controls.desktop_checked);
+    set_checked(dlg, IDC_MODE_CUSTOM, controls.custom_checked);
 }
 
 // Destroys the window and lets the toolkit and the X server finish with it, so
@@ -294,7 +336,11 @@ int varnRunSetupDialog(const Options *options) {
     SetupDialog dlg;
     memset(&dlg, 0, sizeof dlg);
     dlg.result = -1;
-    build_dialog(&dlg);
+    DialogControls start;
+    varnGetDialogStartState(options, &start);
+    dlg.custom_width = start.custom_width;
+    dlg.custom_height = start.custom_height;
+    build_dialog(&dlg, start.custom_checked);
     show_start_state(&dlg, options);
     gtk_widget_show_all(dlg.window);
     guint quit_poll = g_timeout_add(100, on_quit_poll, &dlg);

@@ -22,8 +22,8 @@ void varnPrintUsage(FILE *stream) {
             "  -h, --help                  show this help and exit\n"
             "  --version                   show the version and exit\n"
             "  --windowed, --fullscreen    start windowed or full screen (default: full screen)\n"
-            "  --mode 640x480|800x600|1024x768\n"
-            "                              display mode (default: 640x480)\n"
+            "  --mode WxH|desktop          render size: 640x480 (default), 800x600, 1024x768 or any\n"
+            "                              from 320x240 to 7680x4320; desktop: the screen's own\n"
             "  --vsync, --no-vsync         wait for vertical sync or not; without either, VSync\n"
             "                              is on in the dialog and off with --no-dialog\n"
             "  --loop                      play the show again when it ends\n"
@@ -136,14 +136,43 @@ static int option_with_value(int argc, char **argv, int *i, const char *name, co
     return 1;
 }
 
-static int set_mode(const char *label) {
-    const DisplayMode *m = varnFindDisplayMode(label);
-    if (!m) return 0;
-    screen_width = m->screen_width;
-    screen_height = m->screen_height;
-    rt_width = m->rt_width;
-    rt_height = m->rt_height;
+// "WIDTHxHEIGHT" in decimal digits: 1 with the two numbers (a number too long
+// to hold reads as a huge one), 0 when the text has another shape.
+static int parse_size(const char *text, int *width, int *height) {
+    int side[2] = {0, 0};
+    const char *p = text;
+    for (int k = 0; k < 2; k++) {
+        const char *digits = p;
+        for (; *p >= '0' && *p <= '9'; p++)
+            if (side[k] < 100000000) side[k] = side[k] * 10 + (*p - '0');
+        if (p == digits) return 0;
+        if (k == 0 && *p != 'x' && *p != 'X') return 0;
+        if (k == 0) p++;
+    }
+    if (*p) return 0;
+    *width = side[0];
+    *height = side[1];
     return 1;
+}
+
+// --mode's value: a size the show renders at, or "desktop".
+static OptionsResult set_mode(const char *value, Options *options, FILE *err) {
+    if (strcmp(value, "desktop") == 0) {
+        options->desktop_mode = 1;
+        return OPTIONS_RUN;
+    }
+    int width = 0, height = 0;
+    if (!parse_size(value, &width, &height))
+        return usage_error(err, "bad display mode '%s': use WIDTHxHEIGHT (such as 1920x1080) or desktop", value);
+    if (!varnScreenSizeAllowed(width, height)) {
+        char format[128];
+        snprintf(format, sizeof format, "display mode '%%s' out of range: use %dx%d to %dx%d", SCREEN_WIDTH_MIN,
+                 SCREEN_HEIGHT_MIN, SCREEN_WIDTH_MAX, SCREEN_HEIGHT_MAX);
+        return usage_error(err, format, value);
+    }
+    options->desktop_mode = 0;
+    varnSetScreenSize(width, height);
+    return OPTIONS_RUN;
 }
 
 // The combinations, once every option is read; the offline modes skip the
@@ -159,6 +188,15 @@ static OptionsResult check_developer_options(Options *options, FILE *err) {
         return OPTIONS_RUN;
     }
     if (options->start > 0) return usage_error(err, "%s: use --from with --video and --capture", "--start");
+    if (options->desktop_mode)
+        return usage_error(err, "%s: an offline render has no desktop to measure; give a size such as --mode 1920x1080",
+                           "--mode desktop");
+    if (video && (screen_width % 2 || screen_height % 2)) {
+        // H.264 and VP9 in 4:2:0 take even sizes only.
+        char size[32];
+        snprintf(size, sizeof size, "%dx%d", screen_width, screen_height);
+        return usage_error(err, "cannot make a video at %s: H.264 and VP9 need an even width and height", size);
+    }
     if (options->from >= 0 && options->to >= 0 && options->to <= options->from)
         return usage_error(err, "%s: --to must come after --from", "empty stretch");
     options->no_dialog = 1;
@@ -175,6 +213,7 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->no_dialog = 0;
     options->vsync_option = -1;
     options->fullscreen_option = -1;
+    options->desktop_mode = 0;
     options->stats = options->messages = 0;
     options->timers = 0;
     options->mute = 0;
@@ -211,9 +250,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             options->no_dialog = 1;
         } else if (strcmp(a, "--mode") == 0 || strncmp(a, "--mode=", 7) == 0) {
             const char *value = a[6] == '=' ? a + 7 : (i + 1 < argc ? argv[++i] : nullptr);
-            if (!value) return usage_error(err, "%s needs a value: 640x480, 800x600 or 1024x768", "--mode");
-            if (!set_mode(value))
-                return usage_error(err, "bad display mode '%s': use 640x480, 800x600 or 1024x768", value);
+            if (!value) return usage_error(err, "%s needs a value: WIDTHxHEIGHT (such as 1920x1080) or desktop", "--mode");
+            if (set_mode(value, options, err) != OPTIONS_RUN) return OPTIONS_EXIT_USAGE;
         } else if (strcmp(a, "--stats") == 0) {
             options->stats = 1;
         } else if (strcmp(a, "--messages") == 0) {

@@ -1,7 +1,7 @@
 // Command-line options: they set the values the settings dialog starts from,
 // and switch on the developer tools.
 //
-//   --help (-h), --version, --windowed / --fullscreen, --mode WxH, --vsync /
+//   --help (-h), --version, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
 //   --no-vsync, --loop, --fsaa, --no-dialog, --start P, --mute,
 //   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
 //   --messages, --timers
@@ -9,9 +9,12 @@
 // Every option taking a value also takes it as --option=value. Numbers are
 // plain decimals (no sign, exponent, hexadecimal or spaces) and are checked
 // against the show here, before anything loads: --start runs up to the end of
-// the script, --from and --to within the soundtrack. --capture and --video
-// skip the dialog; --video also runs windowless at the chosen mode with VSync
-// off. Paths are made absolute here, before the program enters its own
+// the script, --from and --to within the soundtrack. --mode takes any size
+// from 320x240 to 7680x4320 (decimal digits, "x" between them), or
+// "desktop": the desktop's size, measured at start-up. --capture and --video
+// skip the dialog and take a size (not desktop); --video also runs
+// windowless at the chosen mode with VSync off, and needs an even width and
+// height. Paths are made absolute here, before the program enters its own
 // directory. An unknown option or a bad value gives one line saying what is
 // wrong, then the usage, on the error stream, and the exit code 2.
 #pragma once
@@ -31,6 +34,7 @@ struct Options {
     int vsync_option;
     // -1 unless --windowed or --fullscreen was given.
     int fullscreen_option = -1;
+    int desktop_mode = 0;         // --mode desktop: the desktop's size, measured at start-up
     int stats = 0, messages = 0;  // the statistics and message overlays
     int timers = 0;               // --timers: the profiling timers print their lines
     int mute = 0;                 // --mute: the show plays on a silent device

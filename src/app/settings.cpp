@@ -1,13 +1,34 @@
 // Settings globals and the mapping between them and the dialog's controls.
 #include "app/settings.h"
 
-#include <cstring>
+#include "gfx/render_target.h"
 
 const DisplayMode display_modes[DISPLAY_MODE_COUNT] = {
     {"640x480", 640, 480, 512, 256},
     {"800x600", 800, 600, 512, 512},
     {"1024x768", 1024, 768, 1024, 512},
 };
+
+int desktop_width = 0, desktop_height = 0;
+
+int varnScreenSizeAllowed(int width, int height) {
+    return width >= SCREEN_WIDTH_MIN && width <= SCREEN_WIDTH_MAX && height >= SCREEN_HEIGHT_MIN &&
+           height <= SCREEN_HEIGHT_MAX;
+}
+
+void varnSetScreenSize(int width, int height) {
+    screen_width = width;
+    screen_height = height;
+    for (const DisplayMode &m : display_modes) {
+        if (m.screen_width != width || m.screen_height != height) continue;
+        rt_width = m.rt_width;
+        rt_height = m.rt_height;
+        return;
+    }
+    RenderTargetSize r = varnRenderTargetSize(width, height, 1);
+    rt_width = r.width;
+    rt_height = r.height;
+}
 
 void varnSetDefaultSettings() {
     fullscreen = 1;
@@ -25,13 +46,11 @@ void varnSettingsFromControls(const DialogControls *c) {
     vsync = c->vsync ? 1 : 0;
     loop_music = c->loop ? 1 : 0;
     fsaa = c->fsaa ? 1 : 0;
-    for (int i = 0; i < DISPLAY_MODE_COUNT; i++) {
-        if (!c->mode_checked[i]) continue;
-        screen_width = display_modes[i].screen_width;
-        screen_height = display_modes[i].screen_height;
-        rt_width = display_modes[i].rt_width;
-        rt_height = display_modes[i].rt_height;
-    }
+    for (int i = 0; i < DISPLAY_MODE_COUNT; i++)
+        if (c->mode_checked[i]) varnSetScreenSize(display_modes[i].screen_width, display_modes[i].screen_height);
+    if (c->desktop_checked && desktop_width > 0) varnSetScreenSize(desktop_width, desktop_height);
+    if (c->custom_checked && varnScreenSizeAllowed(c->custom_width, c->custom_height))
+        varnSetScreenSize(c->custom_width, c->custom_height);
 }
 
 void varnControlsFromSettings(DialogControls *c) {
@@ -39,13 +58,15 @@ void varnControlsFromSettings(DialogControls *c) {
     c->loop = loop_music;
     c->vsync = vsync;
     c->fsaa = fsaa;
-    for (int i = 0; i < DISPLAY_MODE_COUNT; i++)
+    int in_table = 0;
+    for (int i = 0; i < DISPLAY_MODE_COUNT; i++) {
         c->mode_checked[i] =
             display_modes[i].screen_width == screen_width && display_modes[i].screen_height == screen_height;
-}
-
-const DisplayMode *varnFindDisplayMode(const char *label) {
-    for (const DisplayMode &m : display_modes)
-        if (strcmp(m.label, label) == 0) return &m;
-    return nullptr;
+        in_table |= c->mode_checked[i];
+    }
+    c->desktop_checked = !in_table && desktop_width > 0 && screen_width == desktop_width &&
+                         screen_height == desktop_height;
+    c->custom_checked = !in_table && !c->desktop_checked;
+    c->custom_width = screen_width;
+    c->custom_height = screen_height;
 }

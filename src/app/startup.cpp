@@ -15,13 +15,14 @@
 #include "app/startup.h"
 #include "core/fatal.h"
 #include "core/timer.h"
-#include "core/vecmath.h"
 #include "devtools/frame_capture.h"
 #include "devtools/output_dir.h"
 #include "devtools/stats_overlay.h"
 #include "devtools/video_export.h"
 #include "gfx/render_state.h"
+#include "gfx/render_target.h"
 #include "platform/capabilities.h"
+#include "platform/desktop_size.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
@@ -41,16 +42,41 @@ static void require_display() {
     exit(VARN_EXIT_FATAL);
 }
 
+// The desktop's size, for --mode desktop and the dialog's Desktop button,
+// measured before any window opens. A desktop outside the sizes the show
+// renders at is not offered; --mode desktop then ends with a message.
+static void measure_desktop(const Options *options) {
+    if (!options || (!options->desktop_mode && options->no_dialog)) return;
+    int width = 0, height = 0;
+    int found = varnDesktopSize(&width, &height);
+    if (found && varnScreenSizeAllowed(width, height)) {
+        desktop_width = width;
+        desktop_height = height;
+    }
+    if (!options->desktop_mode) return;
+    if (!found) varnFatalf("cannot find the desktop's size: give --mode WIDTHxHEIGHT");
+    if (!desktop_width)
+        varnFatalf("the desktop is %dx%d, outside the sizes the show renders at (%dx%d to %dx%d): give --mode "
+                   "WIDTHxHEIGHT",
+                   width, height, SCREEN_WIDTH_MIN, SCREEN_HEIGHT_MIN, SCREEN_WIDTH_MAX, SCREEN_HEIGHT_MAX);
+    varnSetScreenSize(desktop_width, desktop_height);
+}
+
 void varnInit(const Options *options) {
     require_display();
+    measure_desktop(options);
     if (options && !options->no_dialog) {
         if (varnRunSetupDialog(options) == DIALOG_EXIT) exit(0);
     }
     if (!varnOpenWindow(fullscreen, screen_width, screen_height, 32, 16, SHOW_TITLE, 0, 0, varnWndProc))
         varnFatal("Init failed!");
-    rt_tex_width = varnNextPow2(rt_width);
-    rt_tex_height = varnNextPow2(rt_height);
     varnCheckExtensions();
+    // The render target of the frame's size, once the driver (and the window
+    // the checks may have replaced) is known.
+    varnChooseRenderTarget();
+    if (options && options->stats)
+        fprintf(stderr, VARN_MESSAGE_PREFIX "rendering at %dx%d, render target %dx%d\n", screen_width, screen_height,
+                rt_width, rt_height);
     // No loading frame waits for the display's refresh (the overlay's textures
     // draw the first ones): loading takes as long with VSync as without. The
     // chosen interval is back from the black frame after loading.

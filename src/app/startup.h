@@ -2,12 +2,15 @@
 //
 // varnInit is the engine part of start-up: without a reachable display (and
 // no SDL_VIDEODRIVER chosen) one line on stderr and exit VARN_EXIT_FATAL;
-// then the settings dialog (unless
+// then the desktop's size (for --mode desktop and the dialog), the settings
+// dialog (unless
 // --no-dialog; its Exit ends the process with 0), the window and GL context
-// ("Init failed!" when they cannot be made), the render-texture sizes, the
-// capability checks (which may re-create the window with multisampling) and
-// the framebuffer check. show_init then loads (printing "precalc in <s>s" on
-// stderr with --timers), shows one black frame, waits two seconds, sets loading_done and
+// ("Init failed!" when they cannot be made), the capability checks (which
+// may re-create the window with multisampling), the render target by the
+// rule of gfx/render_target.h (with --stats, one line on stderr with the
+// render size and the render target) and the framebuffer check. show_init
+// then loads (printing "precalc in <s>s" on stderr with --timers), shows one
+// black frame, waits two seconds, sets loading_done and
 // starts the soundtrack (at --start's pattern), handing it show_music_end for
 // its end. An offline render (--video, --capture) is checked before the
 // window opens, skips the wait, keeps the music silent and quits after its

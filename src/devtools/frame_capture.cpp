@@ -72,8 +72,10 @@ static void put32(unsigned char *p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+int varnBmpRowBytes(int width) { return (width * 3 + 3) / 4 * 4; }
+
 void varnBmpHeader(unsigned char h[BMP_HEADER_SIZE], int width, int height) {
-    uint32_t image_size = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 3;
+    uint32_t image_size = static_cast<uint32_t>(varnBmpRowBytes(width)) * static_cast<uint32_t>(height);
     memset(h, 0, BMP_HEADER_SIZE);
     h[0] = 'B';
     h[1] = 'M';
@@ -93,8 +95,8 @@ void varnBmpHeader(unsigned char h[BMP_HEADER_SIZE], int width, int height) {
 }
 
 void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
-    size_t image_size = static_cast<size_t>(width) * height * 3;
-    for (size_t i = 0; i < image_size; i += 3) {
+    size_t pixel_bytes = static_cast<size_t>(width) * height * 3;
+    for (size_t i = 0; i < pixel_bytes; i += 3) {
         unsigned char r = rgb[i];
         rgb[i] = rgb[i + 2];
         rgb[i + 2] = r;
@@ -106,8 +108,12 @@ void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
     if (!file) capture_fatal("create", path, errno);
     unsigned char header[BMP_HEADER_SIZE];
     varnBmpHeader(header, width, height);
-    int ok = fwrite(header, 1, sizeof header, file) == sizeof header &&
-             fwrite(rgb, 1, image_size, file) == image_size;
+    int ok = fwrite(header, 1, sizeof header, file) == sizeof header;
+    // Every row is padded with zeros to a multiple of four bytes.
+    size_t row = static_cast<size_t>(width) * 3, pad = static_cast<size_t>(varnBmpRowBytes(width)) - row;
+    static const unsigned char zeros[3] = {0, 0, 0};
+    for (int y = 0; ok && y < height; y++)
+        ok = fwrite(rgb + row * y, 1, row, file) == row && fwrite(zeros, 1, pad, file) == pad;
     int error = errno;
     if (fclose(file) != 0 && ok) {
         ok = 0;

@@ -11,11 +11,12 @@
 // BMP files: "prk%05i.bmp" numbered by `dump_number` from 0 in the developer
 // output directory; a 14-byte file header and a 40-byte information header
 // (24 bits, uncompressed), then the rows bottom to top, each pixel blue,
-// green, red, without row padding (the widths of the display modes give rows
-// that are multiples of 4). A file that cannot be created or written ends
-// the program through varnFatal with a message naming it. A capture to files
-// reports its progress like a video (devtools/render_progress.h) and ends
-// with a line saying how many files it wrote.
+// green, red, every row padded with zeros to a multiple of 4 bytes as the
+// format requires (the classic modes' rows need none). A file that cannot be
+// created or written ends the program through varnFatal with a message
+// naming it. A capture to files reports its progress like a video
+// (devtools/render_progress.h) and ends with a line saying how many files it
+// wrote.
 #pragma once
 
 #include <cstdint>
@@ -54,10 +55,13 @@ float varnCaptureStep();
 // 1 once every frame before capture_end_ms has been drawn.
 int varnCaptureFinished();
 
-// The 54 header bytes of a width x height 24-bit file.
+// Bytes of one row of a width-pixel 24-bit file: 3 per pixel, up to a multiple of 4.
+int varnBmpRowBytes(int width);
+// The 54 header bytes of a width x height 24-bit file (its image size counts
+// the rows' padding).
 void varnBmpHeader(unsigned char header[BMP_HEADER_SIZE], int width, int height);
-// Writes width x height RGB pixels (rows bottom-up) as the next numbered file,
-// turning them into BGR in place.
+// Writes width x height RGB pixels (rows bottom-up, 3 * width bytes each, no
+// gaps) as the next numbered file, turning them into BGR in place.
 void varnWriteBmpFile(unsigned char *rgb, int width, int height);
 // Reads the frame just drawn (the back buffer, screen_width x screen_height)
 // and writes it as the next file, or hands it to the video encoder.

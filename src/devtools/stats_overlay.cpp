@@ -10,6 +10,7 @@
 #include "gfx/texture.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/letterbox.h"
 #include "show/dot_font.h"
 
 unsigned char font_atlas[OVERLAY_SIZE * OVERLAY_SIZE];
@@ -80,8 +81,11 @@ static void draw_panel(Texture *tex, unsigned char *panel, float y0) {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-    float x1 = -1.0f + 256.0f / screen_width;
-    float y1 = y0 + 256.0f / (0.75f * screen_height);
+    // One screen pixel per panel pixel: 128 pixels are 256 / size of the
+    // letterbox's two units.
+    ViewRect box = varnLetterboxRect(screen_width, screen_height);
+    float x1 = -1.0f + 256.0f / box.width;
+    float y1 = y0 + 256.0f / box.height;
     float z = clip_near + 0.001f;
     // Texture row 0 (the first line printed) at the top.
     glBegin(GL_QUADS);
@@ -119,7 +123,7 @@ void varnDrawStats(float time) {
     varnFormatStats(lines, time, &stats_frame_rate, vertex_count, poly_count, bits);
     for (const char *line : lines) varnStatsPrint(line);
     glDisable(GL_TEXTURE_1D);
-    draw_panel(tex_stats_panel, stats_panel, 1.0f - 256.0f / (0.75f * screen_height));
+    draw_panel(tex_stats_panel, stats_panel, 1.0f - 256.0f / varnLetterboxRect(screen_width, screen_height).height);
 }
 
 void varnDrawMessages() { draw_panel(tex_message_panel, message_panel, -1.0f); }

@@ -1,6 +1,7 @@
 // Viewports, orthographic and perspective projections, the look-at camera.
 #include "platform/gl_api.h"
 #include "platform/display.h"
+#include "platform/letterbox.h"
 #include "gfx/render_state.h"
 
 #include <cmath>
@@ -16,8 +17,10 @@ void varnSetViewport(int flags) {
         glViewport(0, 0, rt_width, rt_height);
         return;
     }
-    // 16:9 letterbox: full width, the middle three quarters of the height.
-    glViewport(0, (int)(screen_height * 0.25 * 0.5), screen_width, (int)(screen_height * 0.75));
+    // The largest centred 16:9 area: for 4:3 frames the full width and the
+    // middle three quarters of the height.
+    ViewRect box = varnLetterboxRect(screen_width, screen_height);
+    glViewport(box.x, box.y, box.width, box.height);
 }
 
 // The start of every projection set-up: identity texture matrix on the

@@ -13,9 +13,11 @@
 // near the end of a frame leaves them counting the whole frame. Every routine
 // assumes the show's GL context is current (main thread only).
 //
-// Viewports: the letterbox (full width, the middle three quarters of the
-// window's height) unless the flags carry RF_RT_VIEWPORT, which selects the
-// render-target region (0, 0, rt_width, rt_height) at the lower left.
+// Viewports: the letterbox, varnLetterboxRect(screen_width, screen_height)
+// (the largest centred 16:9 area; for 4:3 frames the full width and the
+// middle three quarters of the height), unless the flags carry
+// RF_RT_VIEWPORT, which selects the render-target region (0, 0, rt_width,
+// rt_height) at the lower left.
 //
 // Where it is: render_state.cpp holds the globals, the reset and clear,
 // push/pop, the selector, the 2D and full-screen layer helpers, fog and light;

@@ -3,9 +3,72 @@
 
 #include <cstdlib>
 
+#include "platform/capabilities.h"
 #include "platform/display.h"
+#include "platform/letterbox.h"
 #include "gfx/binding.h"
 #include "gfx/loading_screen.h"
+
+int varnClassicMode(int width, int height) {
+    return (width == 640 && height == 480) || (width == 800 && height == 600) || (width == 1024 && height == 768);
+}
+
+// The most a side of the region is stretched onto the letterbox: 5/4.
+enum { STRETCH_NUM = 5, STRETCH_DEN = 4 };
+
+// The smallest side stretched onto `side` by at most 5/4: ceil(side * 4 / 5).
+static int least_side(int side) { return (side * STRETCH_DEN + STRETCH_NUM - 1) / STRETCH_NUM; }
+
+// The largest power of two not above n, and the smallest not below it (n >= 1).
+static int pow2_floor(int n) {
+    int p = 1;
+    while (p <= n / 2) p *= 2;
+    return p;
+}
+static int pow2_ceil(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// One axis with powers of two: the smallest that keeps the bound where it
+// fits in the frame's side, else the largest that fits.
+static int pow2_side(int letterbox_side, int frame_side) {
+    int p = pow2_ceil(least_side(letterbox_side));
+    return p <= frame_side ? p : pow2_floor(frame_side);
+}
+
+// One axis without the power-of-two limit: the least side, up to a multiple of 8.
+static int npot_side(int letterbox_side, int frame_side) {
+    int n = (least_side(letterbox_side) + 7) / 8 * 8;
+    if (n > frame_side) n = frame_side;
+    return n > 0 ? n : 1;
+}
+
+RenderTargetSize varnRenderTargetSize(int width, int height, int npot) {
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    ViewRect box = varnLetterboxRect(width, height);
+    RenderTargetSize r;
+    if (npot && !varnClassicMode(width, height)) {
+        r.width = npot_side(box.width, width);
+        r.height = npot_side(box.height, height);
+    } else {
+        r.width = pow2_side(box.width, width);
+        r.height = pow2_side(box.height, height);
+    }
+    return r;
+}
+
+void varnChooseRenderTarget() {
+    RenderTargetSize r =
+        varnRenderTargetSize(screen_width, screen_height, varnHasExtension("GL_ARB_texture_non_power_of_two"));
+    rt_width = r.width;
+    rt_height = r.height;
+    // Either way the textures are the region's size.
+    rt_tex_width = r.width;
+    rt_tex_height = r.height;
+}
 
 GLenum varnColorFormat() {
     GLint r = 0, g = 0, b = 0;

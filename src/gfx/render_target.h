@@ -9,6 +9,25 @@
 //
 // Captures read the current read buffer from the window's lower-left corner,
 // whatever the viewport: draw what is to be captured with RF_RT_VIEWPORT.
+//
+// The render-target rule (varnRenderTargetSize) sizes the region from the
+// frame's size alone, and from whether the driver has non-power-of-two
+// textures; the composite stretches the region onto the letterbox
+// (platform/letterbox.h), so its size sets how sharp the scenes are:
+// - Powers of two (no GL_ARB_texture_non_power_of_two, and the three
+//   classic modes always): per axis the smallest power of two stretched
+//   onto the letterbox by at most 1.25, where it fits in the frame, else the
+//   largest power of two that fits. For 640x480, 800x600 and 1024x768 that
+//   is per axis the largest power of two not above the frame: 512x256,
+//   512x512 and 1024x512, the regions the show was made with, kept exactly
+//   although they break the bound (640x480 stretches its region 1.25 x 1.41
+//   onto 640x360, 800x600 1.56 x 0.88).
+// - Every other size, where the driver has non-power-of-two textures: per
+//   axis the smallest region stretched by at most 1.25 (four fifths of the
+//   letterbox's side, rounded up to a multiple of 8 so that the first levels
+//   of a chain halve exactly): 1024x576 at 1280x720, 1536x864 at 1920x1080.
+//   Every pixel of the region costs the software renderer, so no larger.
+// The region always fits in the frame, and its textures are the region's size.
 #pragma once
 
 #include "platform/gl_api.h"
@@ -20,6 +39,20 @@ struct TextureChain {
     int count;
     Texture levels[TEXTURE_CHAIN_MAX];  // level i is rt_tex size >> i
 };
+
+// The render-target region of a frame: rt_width x rt_height.
+struct RenderTargetSize {
+    int width, height;
+};
+
+// The rule above for a width x height frame; npot: the driver has
+// non-power-of-two textures.
+RenderTargetSize varnRenderTargetSize(int width, int height, int npot);
+// 1 for the three classic modes, whose regions are powers of two whatever the driver.
+int varnClassicMode(int width, int height);
+// Sets rt_width, rt_height, rt_tex_width and rt_tex_height by the rule for
+// screen_width x screen_height and the driver of the current context.
+void varnChooseRenderTarget();
 
 // GL_RGBA8 when the framebuffer's red + green + blue bits reach 32, else GL_RGB8.
 GLenum varnColorFormat();

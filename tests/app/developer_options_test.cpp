@@ -110,11 +110,29 @@ TEST(DeveloperOptions, BadValuesAndCombinationsAreUsageErrors) {
         {{"--video", "a.mp4", "--start", "2"}, "use --from with --video and --capture"},
         {{"--capture="}, "--capture= needs a directory"},
         {{"--videos", "a.mp4"}, "unknown option '--videos'"},
+        // An offline render takes a size; H.264 and VP9 take even ones.
+        {{"--video", "a.mp4", "--mode", "desktop"}, "--mode desktop: an offline render has no desktop to measure"},
+        {{"--capture", "--mode=desktop"}, "--mode desktop: an offline render has no desktop to measure"},
+        {{"--mode", "1921x1080", "--video", "x.mp4"},
+         "cannot make a video at 1921x1080: H.264 and VP9 need an even width and height"},
+        {{"--video", "x.webm", "--mode", "1920x1081"}, "cannot make a video at 1920x1081"},
     };
     for (const Case &c : cases) {
         Parsed p = parse(c.args);
         expect_usage_error(p, c.says);
     }
+}
+
+// Any size for --capture (its files are padded), even ones for --video.
+TEST(DeveloperOptions, OfflineRendersTakeTheirSizes) {
+    for (std::vector<const char *> args : {std::vector<const char *>{"--capture", "--mode", "1366x768"},
+                                           std::vector<const char *>{"--capture", "--mode", "1365x767"},
+                                           std::vector<const char *>{"--video", "a.mp4", "--mode", "1920x1080"}}) {
+        Parsed p = parse(args);
+        EXPECT_EQ(p.result, OPTIONS_RUN) << args[0] << " " << args.back() << ": " << p.err;
+    }
+    EXPECT_EQ(screen_width, 1920);
+    EXPECT_EQ(screen_height, 1080);
 }
 
 TEST(DeveloperOptions, HelpNamesEveryOptionAndTheVsyncRule) {

@@ -55,23 +55,29 @@ const Settings before_all_off = {0, 800, 600, 512, 512, 0, 0, 0};
 TEST(DialogControls, RunReadsEachControlIntoItsSetting) {
     struct Case {
         const char *what;
-        DialogControls controls;  // fullscreen, loop, vsync, fsaa, {640, 800, 1024}
+        // fullscreen, loop, vsync, fsaa, {640, 800, 1024}, desktop, custom, custom size
+        DialogControls controls;
         Settings before, after;
     } cases[] = {
-        {"640x480", {0, 0, 0, 0, {1, 0, 0}}, before_all_on, {0, 640, 480, 512, 256, 0, 0, 0}},
-        {"800x600: square target", {0, 0, 0, 0, {0, 1, 0}}, {1, 1024, 768, 1024, 512, 1, 1, 1},
+        {"640x480", {0, 0, 0, 0, {1, 0, 0}, 0, 0, 0, 0}, before_all_on, {0, 640, 480, 512, 256, 0, 0, 0}},
+        {"800x600: square target", {0, 0, 0, 0, {0, 1, 0}, 0, 0, 0, 0}, {1, 1024, 768, 1024, 512, 1, 1, 1},
          {0, 800, 600, 512, 512, 0, 0, 0}},
-        {"1024x768: target wider than tall", {0, 0, 0, 0, {0, 0, 1}}, before_all_on,
+        {"1024x768: target wider than tall", {0, 0, 0, 0, {0, 0, 1}, 0, 0, 0, 0}, before_all_on,
          {0, 1024, 768, 1024, 512, 0, 0, 0}},
-        {"Fullscreen alone", {1, 0, 0, 0, {1, 0, 0}}, before_all_off, {1, 640, 480, 512, 256, 0, 0, 0}},
-        {"Loop alone", {0, 1, 0, 0, {1, 0, 0}}, before_all_off, {0, 640, 480, 512, 256, 0, 1, 0}},
-        {"VSync alone", {0, 0, 1, 0, {1, 0, 0}}, before_all_off, {0, 640, 480, 512, 256, 1, 0, 0}},
-        {"FSAA alone", {0, 0, 0, 1, {1, 0, 0}}, before_all_off, {0, 640, 480, 512, 256, 0, 0, 1}},
-        {"everything checked, 1024x768", {1, 1, 1, 1, {0, 0, 1}}, before_all_off,
+        {"Fullscreen alone", {1, 0, 0, 0, {1, 0, 0}, 0, 0, 0, 0}, before_all_off, {1, 640, 480, 512, 256, 0, 0, 0}},
+        {"Loop alone", {0, 1, 0, 0, {1, 0, 0}, 0, 0, 0, 0}, before_all_off, {0, 640, 480, 512, 256, 0, 1, 0}},
+        {"VSync alone", {0, 0, 1, 0, {1, 0, 0}, 0, 0, 0, 0}, before_all_off, {0, 640, 480, 512, 256, 1, 0, 0}},
+        {"FSAA alone", {0, 0, 0, 1, {1, 0, 0}, 0, 0, 0, 0}, before_all_off, {0, 640, 480, 512, 256, 0, 0, 1}},
+        {"everything checked, 1024x768", {1, 1, 1, 1, {0, 0, 1}, 0, 0, 0, 0}, before_all_off,
          {1, 1024, 768, 1024, 512, 1, 1, 1}},
-        {"no radio button keeps the sizes", {1, 0, 1, 0, {0, 0, 0}}, before_all_off,
+        {"no radio button keeps the sizes", {1, 0, 1, 0, {0, 0, 0}, 0, 0, 0, 0}, before_all_off,
          {1, 800, 600, 512, 512, 1, 0, 0}},
+        {"Desktop (1920x1080)", {1, 0, 0, 0, {0, 0, 0}, 1, 0, 0, 0}, before_all_off,
+         {1, 1920, 1080, 1536, 864, 0, 0, 0}},
+        {"the command line's 1366x768", {0, 0, 0, 0, {0, 0, 0}, 0, 1, 1366, 768}, before_all_off,
+         {0, 1366, 768, 1096, 616, 0, 0, 0}},
     };
+    desktop_width = 1920, desktop_height = 1080;
     for (const Case &c : cases) {
         assign(c.before);
         varnSettingsFromControls(&c.controls);
@@ -87,14 +93,19 @@ TEST(DialogControls, StartStateFollowsTheCommandLine) {
         DialogControls start;
         Settings after_run;
     } cases[] = {
-        {{}, {1, 0, 1, 0, {1, 0, 0}}, {1, 640, 480, 512, 256, 1, 0, 0}},
-        {{"--no-vsync"}, {1, 0, 0, 0, {1, 0, 0}}, {1, 640, 480, 512, 256, 0, 0, 0}},
-        {{"--vsync"}, {1, 0, 1, 0, {1, 0, 0}}, {1, 640, 480, 512, 256, 1, 0, 0}},
-        {{"--windowed", "--mode", "800x600"}, {0, 0, 1, 0, {0, 1, 0}}, {0, 800, 600, 512, 512, 1, 0, 0}},
+        {{}, {1, 0, 1, 0, {1, 0, 0}, 0, 0, 0, 0}, {1, 640, 480, 512, 256, 1, 0, 0}},
+        {{"--no-vsync"}, {1, 0, 0, 0, {1, 0, 0}, 0, 0, 0, 0}, {1, 640, 480, 512, 256, 0, 0, 0}},
+        {{"--vsync"}, {1, 0, 1, 0, {1, 0, 0}, 0, 0, 0, 0}, {1, 640, 480, 512, 256, 1, 0, 0}},
+        {{"--windowed", "--mode", "800x600"}, {0, 0, 1, 0, {0, 1, 0}, 0, 0, 0, 0}, {0, 800, 600, 512, 512, 1, 0, 0}},
         {{"--mode=1024x768", "--loop", "--fsaa", "--no-vsync"},
-         {1, 1, 0, 1, {0, 0, 1}},
+         {1, 1, 0, 1, {0, 0, 1}, 0, 0, 0, 0},
          {1, 1024, 768, 1024, 512, 0, 1, 1}},
+        // The desktop's size (1280x1024 here) checks the Desktop button; a
+        // size that is neither a mode nor the desktop gets a button of its own.
+        {{"--mode", "1280x1024"}, {1, 0, 1, 0, {0, 0, 0}, 1, 0, 0, 0}, {1, 1280, 1024, 1024, 576, 1, 0, 0}},
+        {{"--mode", "1280x720"}, {1, 0, 1, 0, {0, 0, 0}, 0, 1, 1280, 720}, {1, 1280, 720, 1024, 576, 1, 0, 0}},
     };
+    desktop_width = 1280, desktop_height = 1024;
     for (const Case &c : cases) {
         std::vector<const char *> argv = {"quarrymoth"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -117,6 +128,12 @@ TEST(DialogControls, StartStateFollowsTheCommandLine) {
         EXPECT_EQ(start.fsaa, c.start.fsaa) << what;
         for (int i = 0; i < DISPLAY_MODE_COUNT; i++)
             EXPECT_EQ(start.mode_checked[i], c.start.mode_checked[i]) << what << display_modes[i].label;
+        EXPECT_EQ(start.desktop_checked, c.start.desktop_checked) << what;
+        EXPECT_EQ(start.custom_checked, c.start.custom_checked) << what;
+        if (c.start.custom_checked) {
+            EXPECT_EQ(start.custom_width, c.start.custom_width) << what;
+            EXPECT_EQ(start.custom_height, c.start.custom_height) << what;
+        }
 
         varnSettingsFromControls(&start);
         expect_settings(c.after_run, what.c_str());

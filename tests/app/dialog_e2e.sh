@@ -292,10 +292,10 @@ fi
 echo "--- Exit clicked"
 start
 if expect_dialog; then
-    # The middle of Exit: template rectangle (40, 113, 30 x 15) of 77 x 135.
+    # The middle of Exit: template rectangle (77, 124, 30 x 15) of 114 x 146.
     read -r x y w h <<<"$(geometry "$dialog")"
     mark
-    xdotool mousemove --window "$dialog" $((w * 55 / 77)) $((h * 241 / 270)) click 1
+    xdotool mousemove --window "$dialog" $((w * 92 / 114)) $((h * 263 / 292)) click 1
     expect_quiet_exit "Exit" && expect_no_window_after_mark "Exit"
 else
     finish 1
@@ -332,6 +332,18 @@ expect_show "windowed 1024x768 chosen with keys" 1024 768 0 kill Tab space Tab D
 echo "--- the command line sets the start state"
 start --windowed --mode 800x600
 expect_show "--windowed --mode 800x600 then Enter" 800 600 0 kill Return
+
+echo "--- Desktop (1280x1024), the screen's own size, chosen with keys"
+start
+expect_show "Desktop chosen with keys" 1280 1024 1 kill Tab Tab Down Down Down Return
+
+echo "--- a size of the command line's own has a button of its own"
+start --windowed --mode 1280x720
+expect_show "--windowed --mode 1280x720 then Enter" 1280 720 0 kill Return
+
+echo "--- the size's own button comes after Desktop"
+start --windowed --mode 1024x600
+expect_show "--windowed --mode 1024x600, Up to Desktop" 1280 1024 0 kill Tab Tab Up Return
 
 echo "--- no dialog when the show has no screen of its own"
 mark

@@ -118,7 +118,7 @@ expect_exit "no display" "$fatal" "Init failed!" \
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe" --no-dialog --windowed
 
 # Bad command line: one line, the usage, exit 2, no window.
-expect_exit "bad mode" 2 "bad display mode '320x200'" "$exe" --mode 320x200
+expect_exit "bad mode" 2 "display mode '320x200' out of range" "$exe" --mode 320x200
 if grep -q "^Usage: quarrymoth" "$err"; then pass "usage after the error"; else fail "no usage"; fi
 expect_exit "unknown option" 2 "unknown option '--turbo'" env -u DISPLAY SDL_VIDEODRIVER=x11 "$exe" --turbo
 

@@ -54,3 +54,10 @@ int varnTestRun(const std::string &command, std::string *output) {
 }
 
 std::string varnTestProgram() { return std::string(QUARRYMOTH_BINARY_DIR) + "/quarrymoth"; }
+
+int varnTestRunProgram(const std::string &arguments, std::string *output, const std::string &prefix,
+                       const std::string &environment) {
+    return varnTestRun(prefix + "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                       "QUARRYMOTH_NO_MESSAGE_BOXES=1 " + environment + " '" + varnTestProgram() + "' " + arguments,
+                       output);
+}

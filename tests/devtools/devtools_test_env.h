@@ -15,3 +15,8 @@ std::vector<unsigned char> varnTestReadFile(const std::string &path);
 int varnTestRun(const std::string &command, std::string *output = nullptr);
 // The quarrymoth executable of this build.
 std::string varnTestProgram();
+// Runs the program headless (offscreen video, dummy audio, no display, no
+// message boxes) with the arguments; `environment` adds variables, `prefix`
+// goes before everything (a cd). Its exit code, with its output in *output.
+int varnTestRunProgram(const std::string &arguments, std::string *output, const std::string &prefix = "",
+                       const std::string &environment = "");

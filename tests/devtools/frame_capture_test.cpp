@@ -112,6 +112,59 @@ TEST(BmpHeader, SizesOfTheOtherModes) {
     EXPECT_EQ(le32(h, 34), 800u * 600 * 3);
 }
 
+// Rows are padded to four bytes whatever the width; the sizes count the padding.
+TEST(BmpHeader, RowsPadToFourBytes) {
+    struct Case { int width, height, row; } cases[] = {
+        {640, 480, 1920}, {1366, 768, 4100}, {1365, 767, 4096}, {1, 1, 4}, {2, 5, 8}, {3, 2, 12}, {5, 3, 16},
+    };
+    std::vector<unsigned char> h(BMP_HEADER_SIZE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(varnBmpRowBytes(c.width), c.row);
+        varnBmpHeader(h.data(), c.width, c.height);
+        EXPECT_EQ(le32(h, 2), 54u + (uint32_t)c.row * c.height);
+        EXPECT_EQ(le32(h, 34), (uint32_t)c.row * c.height);
+        EXPECT_EQ(le32(h, 18), (uint32_t)c.width);
+        EXPECT_EQ(le32(h, 22), (uint32_t)c.height);
+    }
+}
+
+// A 5 x 3 picture of known pixels: each row of 15 bytes is written as BGR
+// and padded with a zero byte, and ImageMagick reads the same picture back.
+TEST_F(CaptureState, OddWidthRowsArePaddedAndReadBack) {
+    std::string dir = varnTestScratchDir("odd");
+    ASSERT_TRUE(varnSetOutputDir(dir.c_str()));
+    const int w = 5, h = 3;
+    unsigned char rgb[w * h * 3];
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            unsigned char *p = rgb + (y * w + x) * 3;
+            p[0] = (unsigned char)(10 * x + 1), p[1] = (unsigned char)(50 * y + 2), p[2] = (unsigned char)(x * y + 3);
+        }
+    std::vector<unsigned char> original(rgb, rgb + sizeof rgb);
+    varnWriteBmpFile(rgb, w, h);
+    std::vector<unsigned char> f = varnTestReadFile(dir + "/prk00000.bmp");
+    ASSERT_EQ(f.size(), 54u + 16 * 3);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const unsigned char *want = &original[(y * w + x) * 3];
+            size_t at = 54 + (size_t)y * 16 + x * 3;
+            EXPECT_EQ(f[at], want[2]) << x << "," << y;
+            EXPECT_EQ(f[at + 1], want[1]) << x << "," << y;
+            EXPECT_EQ(f[at + 2], want[0]) << x << "," << y;
+        }
+        EXPECT_EQ(f[54 + (size_t)y * 16 + 15], 0) << "padding of row " << y;
+    }
+    // ImageMagick's reading, top row first, as raw RGB.
+    std::string raw = dir + "/back.rgb";
+    ASSERT_EQ(varnTestRun("convert '" + dir + "/prk00000.bmp' -depth 8 'rgb:" + raw + "'"), 0);
+    std::vector<unsigned char> back = varnTestReadFile(raw);
+    ASSERT_EQ(back.size(), original.size());
+    for (int y = 0; y < h; y++)
+        for (int i = 0; i < w * 3; i++)
+            EXPECT_EQ(back[(size_t)(h - 1 - y) * w * 3 + i], original[(size_t)y * w * 3 + i]) << "row " << y;
+}
+
 // Clears a window rectangle to exact byte colours.
 void fill(int x, int y, int w, int h, int r, int g, int b) {
     glEnable(GL_SCISSOR_TEST);

@@ -19,13 +19,9 @@
 
 namespace {
 
-// Runs the program headless with the arguments; `environment` adds variables,
-// `prefix` goes before everything (a cd).
 int run_program(const std::string &arguments, std::string *output, const std::string &prefix = "",
                 const std::string &environment = "") {
-    return varnTestRun(prefix + "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                       "QUARRYMOTH_NO_MESSAGE_BOXES=1 " + environment + " '" + varnTestProgram() + "' " + arguments,
-                       output);
+    return varnTestRunProgram(arguments, output, prefix, environment);
 }
 
 long file_size(const std::string &path) {

@@ -6,6 +6,6 @@
 // it does in the show. Opened once per process; later calls are no-ops.
 #pragma once
 
-// Opens the context at the given window size (the settings globals follow it:
-// 640x480, 800x600 or 1024x768 pick their render-target size too).
+// Opens the context at the given window size (the settings globals follow it,
+// the render target by the rule of gfx/render_target.h).
 void varnTestOpenContext(int width = 640, int height = 480);

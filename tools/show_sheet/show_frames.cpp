@@ -21,6 +21,7 @@
 #include "platform/capabilities.h"
 #include "platform/data_dir.h"
 #include "platform/display.h"
+#include "platform/letterbox.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "show/frame_plan.h"
@@ -46,11 +47,12 @@ const float SHEET_TIMES[] = {
 };
 
 void write_letterbox(const char *path, const char *caption) {
-    int w = screen_width, h = screen_height * 3 / 4, y0 = (screen_height - h) / 2;
+    ViewRect box = varnLetterboxRect(screen_width, screen_height);
+    int w = box.width, h = box.height;
     std::vector<unsigned char> rgb((size_t)w * h * 3);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glReadPixels(box.x, box.y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     FILE *f = fopen(path, "wb");
     if (!f) varnFatalf("cannot write %s", path);
     fprintf(f, "P6\n#%s\n%d %d\n255\n", caption, w, h);

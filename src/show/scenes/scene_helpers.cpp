@@ -11,6 +11,7 @@
 #include "gfx/texture.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/letterbox.h"
 #include "show/assets.h"
 
 int half_pattern_index(float t) {
@@ -52,10 +53,14 @@ FilmGrain film_grain_offsets() {
     return g;
 }
 
-// One texel per screen pixel of the letterbox (three quarters of the window's
-// height); the grain is square, so its width serves both axes.
-static float grain_scale_x() { return screen_width * 1.0f / static_cast<float>(tex_grain->width); }
-static float grain_scale_y() { return screen_height * 0.75f / static_cast<float>(tex_grain->width); }
+// One texel per screen pixel of the letterbox; the grain is square, so its
+// width serves both axes.
+static float grain_scale_x() {
+    return varnLetterboxRect(screen_width, screen_height).width / static_cast<float>(tex_grain->width);
+}
+static float grain_scale_y() {
+    return varnLetterboxRect(screen_width, screen_height).height / static_cast<float>(tex_grain->width);
+}
 
 void film_grain_state() {
     varnOrtho(0);
