@@ -78,17 +78,21 @@ struct FramebufferCalls {
     PFNGLRENDERBUFFERSTORAGEPROC renderbuffer_storage;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebuffer_renderbuffer;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC check_status;
+    PFNGLFRAMEBUFFERPARAMETERIPROC flip_y;  // where GL_MESA_framebuffer_flip_y can be set, or null
 };
 
-// A texture the picture is read from: its name and its allocated size.
+// A texture the picture is read from: its name, its allocated size and the
+// frame size it was made for.
 struct SourceTexture {
     GLuint id;
     int width, height;
+    int frame_width, frame_height;
+    int flipped;  // rows stored top down
 };
 
 struct PresentState {
     FramebufferCalls fbo;
-    int have_fbo;          // the entry points were found (and present_framebuffers allows them)
+    int have_fbo;          // the entry points were found
     int target_failed;     // the driver refused the target: the back buffer from now on
     int npot;              // textures of any size
     int fragment_program;  // GL_ARB_fragment_program: switched off for the pass
@@ -139,7 +143,7 @@ int texture_size(int n) {
 // An RGBA8 texture of at least w x h with linear filtering, made without
 // disturbing the show's bindings.
 SourceTexture make_texture(int w, int h) {
-    SourceTexture t = {0, texture_size(w), texture_size(h)};
+    SourceTexture t = {0, texture_size(w), texture_size(h), w, h};
     glPushAttrib(GL_TEXTURE_BIT);
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
@@ -158,12 +162,25 @@ GLenum depth_format() {
     return GL_DEPTH_COMPONENT16;
 }
 
-// The target at the show's size: colour texture and depth buffer. 0 when the
-// driver will not complete it (the back buffer serves from then on).
-int make_target() {
-    if (state.framebuffer) return 1;
-    if (!state.have_fbo || state.target_failed) return 0;
+int fits_frame(const SourceTexture &t) { return t.frame_width == screen_width && t.frame_height == screen_height; }
+
+void drop_target() {
     FramebufferCalls &f = state.fbo;
+    f.delete_framebuffers(1, &state.framebuffer);
+    f.delete_renderbuffers(1, &state.depth_buffer);
+    glDeleteTextures(1, &state.target.id);
+    state.framebuffer = state.depth_buffer = 0;
+    state.target = SourceTexture{};
+}
+
+// The target at the show's size: colour texture and depth buffer, made when
+// first needed (again only if the show's size changes). 0 when the driver
+// will not complete it: the back buffer serves from then on.
+int make_target() {
+    if (state.framebuffer && fits_frame(state.target)) return 1;
+    if (!state.have_fbo || !present_framebuffers || state.target_failed) return 0;
+    FramebufferCalls &f = state.fbo;
+    if (state.framebuffer) drop_target();
     state.target = make_texture(screen_width, screen_height);
     f.gen_renderbuffers(1, &state.depth_buffer);
     f.bind_renderbuffer(GL_RENDERBUFFER, state.depth_buffer);
@@ -173,17 +190,20 @@ int make_target() {
     f.bind_framebuffer(GL_FRAMEBUFFER, state.framebuffer);
     f.framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, state.target.id, 0);
     f.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, state.depth_buffer);
+    // Mesa keeps a window's rows top down and rasterises it flipped; a target
+    // kept the same way gets the same pixels on every polygon edge, so the
+    // frame does not change with the surface it is drawn on.
+    if (f.flip_y) {
+        f.flip_y(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
+        state.target.flipped = 1;
+    }
     GLenum status = f.check_status(GL_FRAMEBUFFER);
     f.bind_framebuffer(GL_FRAMEBUFFER, 0);
     if (status == GL_FRAMEBUFFER_COMPLETE) return 1;
     fprintf(stderr, "quarrymoth: the driver refused an off-screen target of %dx%d (status 0x%x); "
                     "the window's back buffer is used instead\n",
             screen_width, screen_height, status);
-    f.delete_framebuffers(1, &state.framebuffer);
-    f.delete_renderbuffers(1, &state.depth_buffer);
-    glDeleteTextures(1, &state.target.id);
-    state.framebuffer = state.depth_buffer = 0;
-    state.target = SourceTexture{};
+    drop_target();
     state.target_failed = 1;
     return 0;
 }
@@ -264,6 +284,8 @@ void draw_scaled(const SourceTexture &tex, ViewRect src, ViewRect dst) {
     glLoadIdentity();
 
     Bands bx = bands(src.x, src.width, dst.x, dst.width), by = bands(src.y, src.height, dst.y, dst.height);
+    if (tex.flipped)
+        for (float &t : by.coord) t = tex.height - t;
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
     for (int j = 0; j < 3; j++) {
@@ -296,10 +318,15 @@ void varnPresentForget() { state = PresentState{}; }
 void varnPresentStart() {
     varnPresentForget();
     const char *version = gl_text(GL_VERSION), *extensions = gl_text(GL_EXTENSIONS);
-    state.have_fbo = present_framebuffers && fetch_framebuffer_calls(varnFramebufferApiFor(version, extensions));
+    state.have_fbo = fetch_framebuffer_calls(varnFramebufferApiFor(version, extensions));
     state.npot = version_at_least(version, 2, 0) || varnHasToken(extensions, "GL_ARB_texture_non_power_of_two");
     state.fragment_program = varnHasToken(extensions, "GL_ARB_fragment_program");
     state.wrap = varnClampModeForVersion(version);
+    // Set through glFramebufferParameteri (GL 4.3): the extension's own
+    // entry point belongs to OpenGL ES.
+    if (state.have_fbo && varnHasToken(extensions, "GL_MESA_framebuffer_flip_y") &&
+        (version_at_least(version, 4, 3) || varnHasToken(extensions, "GL_ARB_framebuffer_no_attachments")))
+        state.fbo.flip_y = reinterpret_cast<PFNGLFRAMEBUFFERPARAMETERIPROC>(varnGetProc("glFramebufferParameteri"));
     GLint units = 1, samples = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
@@ -321,7 +348,8 @@ void varnPresentFrame() {
         return;
     }
     // The back buffer's picture into a texture of its own, then drawn back.
-    if (!state.copy.id) state.copy = make_texture(screen_width, screen_height);
+    if (state.copy.id && !fits_frame(state.copy)) glDeleteTextures(1, &state.copy.id);
+    if (!state.copy.id || !fits_frame(state.copy)) state.copy = make_texture(screen_width, screen_height);
     glPushAttrib(GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
     glBindTexture(GL_TEXTURE_2D, state.copy.id);
     glReadBuffer(GL_BACK);
@@ -332,7 +360,8 @@ void varnPresentFrame() {
 
 void varnPresentNext() {
     varnRefreshDrawableSize();
-    bind_surface(varnPresentSurfaceFor(screen_width, screen_height, window_width, window_height, state.have_fbo,
+    int have_target = state.have_fbo && present_framebuffers && !state.target_failed;
+    bind_surface(varnPresentSurfaceFor(screen_width, screen_height, window_width, window_height, have_target,
                                        state.multisampled));
 }
 

@@ -6,8 +6,10 @@
 // back buffer and the swap shows it: nothing else is drawn. When they differ
 // the show draws into an off-screen target of its own size (a framebuffer
 // object with a colour texture and a depth buffer like the window's, where
-// the driver has framebuffer objects), which is what its captures, read-backs
-// and overlays then see; at the swap its picture is drawn, scaled with linear
+// the driver has framebuffer objects; on Mesa kept top down and rasterised
+// flipped as its windows are, so that every pixel of the frame is the one the
+// window would get), which is what its captures, read-backs and overlays then
+// see; at the swap its picture is drawn, scaled with linear
 // filtering, onto the largest area of the same shape in the middle of the
 // drawable, black around it. The picture is the show's 16:9 letterbox area,
 // or the whole frame while the loading screen (whose bar lies below the
@@ -63,7 +65,7 @@ enum FramebufferApi {
 FramebufferApi varnFramebufferApiFor(const char *version, const char *extensions);
 
 // 0 keeps the show off framebuffer objects (the back-buffer path everywhere);
-// tests and benchmarks compare the two paths with it. Read by varnPresentStart.
+// tests and benchmarks compare the two paths with it. Read at every swap.
 extern int present_framebuffers;
 
 // A new context is current on a new window: forgets the GL objects of the
