@@ -143,7 +143,7 @@ int texture_size(int n) {
 // An RGBA8 texture of at least w x h with linear filtering, made without
 // disturbing the show's bindings.
 SourceTexture make_texture(int w, int h) {
-    SourceTexture t = {0, texture_size(w), texture_size(h), w, h};
+    SourceTexture t = {0, texture_size(w), texture_size(h), w, h, 0};
     glPushAttrib(GL_TEXTURE_BIT);
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
