@@ -250,8 +250,11 @@ void draw_scaled(const SourceTexture &tex, ViewRect src, ViewRect dst) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window_width, window_height);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Black bars where the picture leaves any.
+    if (dst.x > 0 || dst.y > 0 || dst.width < window_width || dst.height < window_height) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     if (state.fragment_program) glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glDisable(GL_DEPTH_TEST);
