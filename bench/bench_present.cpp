@@ -133,7 +133,8 @@ int main(int argc, char **argv) {
     for (int w = 0; w < WAY_COUNT; w++) {
         if (times[w].wall.empty()) continue;
         double mw = median(times[w].wall), mc = median(times[w].cpu);
-        printf("%-18s %9.2f %+9.2f %9.2f %+9.2f\n", way_names[w], mw, mw - median(times[NO_PASS].wall), mc,
+        printf("%-18s %9.2f %+9.2f %9.2f %+9.2f\n", same ? "the window" : way_names[w], mw,
+               mw - median(times[NO_PASS].wall), mc,
                mc - median(times[NO_PASS].cpu));
     }
     for (int w = TARGET; w < WAY_COUNT; w++) {

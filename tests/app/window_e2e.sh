@@ -173,7 +173,7 @@ press() {
 # --- a 1920x1080 screen: full screen at 640x480, toggled ----------------------
 start_screen 1920x1080
 expect_screen "before the show" 1920x1080
-if start_show --fullscreen --mode 640x480 --start 12; then
+if start_show --fullscreen --mode 640x480 --start 14.5; then
     expect_picture "full screen 640x480 on 1920x1080" root 1920x1080 fullscreen-1920x1080.png
     expect_screen "during the show" 1920x1080
     press alt+Return
@@ -198,7 +198,7 @@ expect_screen "after the fatal error" 1920x1080
 # (1024x768 where the program has only the three classic modes)
 mode=1280x720
 "$exe" --mode "$mode" --version >/dev/null 2>&1 || mode=1024x768
-if start_show --windowed --mode "$mode" --start 12; then
+if start_show --windowed --mode "$mode" --start 22.5; then
     expect_picture "window $mode" "$win" "$mode" "window-$mode.png"
     for size in 1000x700 1400x600 640x640; do
         xdotool windowsize "$win" "${size%x*}" "${size#*x}"
@@ -214,7 +214,7 @@ fi
 
 # --- a 1280x1024 screen ----------------------------------------------------------
 start_screen 1280x1024
-if start_show --fullscreen --mode 640x480 --start 12; then
+if start_show --fullscreen --mode 640x480 --start 1; then
     expect_picture "full screen 640x480 on 1280x1024" root 1280x1024 fullscreen-1280x1024.png
     expect_screen "during the show" 1280x1024
     stop_show "full screen on 1280x1024"
