@@ -8,7 +8,8 @@
 #   - a 1280x1024 screen: a 1280x720 picture in the middle, black above and below;
 #   - --mode 1280x720 --windowed, the window resized (xdotool): the picture
 #     stays 16:9 and undistorted, black bars where the window's shape differs;
-#   - a fatal error in full screen leaves the screen as it was.
+#   - a fatal error in full screen leaves the screen as it was;
+#   - frames captured full screen are the window's (offscreen driver).
 # A picture is where it should be when the bars around it are black to the
 # pixel and its outermost rows and columns are drawn (the film grain leaves
 # no pixel of the show's picture black).
@@ -220,6 +221,37 @@ if start_show --fullscreen --mode 640x480 --start 1; then
     stop_show "full screen on 1280x1024"
 fi
 expect_screen "after the show" 1280x1024
+
+# --- frames captured full screen --------------------------------------------------
+# The offscreen driver's full screen is 1024x768: the show draws 640x480 frames
+# on its off-screen target (or, with FSAA, in the lower left of the
+# multisampled back buffer), and the capture reads them there.
+capture() {
+    local out=$1; shift
+    SDL_VIDEODRIVER=offscreen timeout 300 "$exe" --capture "$out" --from 12 --to 12.03 "$@" >/dev/null 2>"$tmp/err"
+    local rc=$?
+    [ "$rc" -eq 0 ] || { fail "--capture $*: exit $rc"; cat "$tmp/err"; }
+}
+# Frames of two captures: "same" byte for byte, or "close" (no channel more than 1% apart).
+expect_frames() {
+    local what=$1 how=$2 a=$3 b=$4 n=0 bad=0 f
+    for f in "$a"/*.bmp; do
+        n=$((n + 1))
+        if [ "$how" = same ]; then
+            cmp -s "$f" "$b/$(basename "$f")" || bad=$((bad + 1))
+        else
+            [ "$(compare -metric AE -fuzz 1% "$f" "$b/$(basename "$f")" null: 2>&1)" = 0 ] || bad=$((bad + 1))
+        fi
+    done
+    if [ "$n" -gt 0 ] && [ "$bad" -eq 0 ]; then pass "$what: $n frames $how"; else fail "$what: $bad of $n frames differ"; fi
+}
+capture "$tmp/windowed" --windowed
+capture "$tmp/fullscreen" --fullscreen
+expect_frames "captured full screen (the off-screen target) and in a window" same "$tmp/windowed" "$tmp/fullscreen"
+capture "$tmp/windowed-fsaa" --windowed --fsaa
+capture "$tmp/fullscreen-fsaa" --fullscreen --fsaa
+expect_frames "captured with FSAA full screen (the back buffer) and in a window" close \
+    "$tmp/windowed-fsaa" "$tmp/fullscreen-fsaa"
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
 echo "all checks passed"
