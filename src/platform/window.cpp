@@ -82,7 +82,9 @@ static void fit_drawable(SDL_Window *w, int full, int width, int height) {
 }
 
 void varnRefreshDrawableSize() {
-    SDL_Window *w = varnCurrentWindow();
+    // The multisample window once it exists; until then the first (fsaa may
+    // be set before the multisample window is made).
+    SDL_Window *w = multisample_set.window ? multisample_set.window : first_set.window;
     if (!w) return;
     SDL_GL_GetDrawableSize(w, &window_width, &window_height);
 }

@@ -50,13 +50,15 @@ start_screen() {
     local waited=0
     while [ ! -s "$fd_file" ] && [ "$waited" -lt 100 ]; do sleep 0.2; waited=$((waited + 1)); done
     export DISPLAY=:$(head -n1 "$fd_file")
-    openbox >/dev/null 2>&1 &
+    openbox >"$tmp/openbox.log" 2>&1 &
     pids+=($!)
     waited=0
-    while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && [ "$waited" -lt 100 ]; do
+    while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && [ "$waited" -lt 300 ]; do
         sleep 0.2
         waited=$((waited + 1))
     done
+    if [ "$waited" -ge 300 ]; then fail "no window manager on the $size screen"; cat "$tmp/openbox.log"; fi
+    log "screen $size on $DISPLAY"
 }
 
 screen_size() { xdpyinfo | awk '/dimensions:/ {print $2; exit}'; }
@@ -119,7 +121,7 @@ picture_at() {
 
 # Screenshot $2 of window $1 (or "root"), in ImageMagick's own cache format:
 # the checks read it several times.
-shot() { import -window "$1" "$2" 2>/dev/null; }
+shot() { timeout 60 import -window "$1" "$2" 2>/dev/null; }
 
 keep_shot() { [ -n "${QUARRYMOTH_SHOTS:-}" ] && mkdir -p "$QUARRYMOTH_SHOTS" && convert "$1" "$QUARRYMOTH_SHOTS/$2"; }
 
@@ -167,8 +169,8 @@ stop_show() {
 }
 
 press() {
-    xdotool windowactivate --sync "$win" >/dev/null 2>&1
-    xdotool key "$1"
+    timeout 30 xdotool windowactivate --sync "$win" >/dev/null 2>&1
+    timeout 30 xdotool key "$1"
 }
 
 # --- a 1920x1080 screen: full screen at 640x480, toggled ----------------------
