@@ -20,7 +20,7 @@ enum { VARN_FATAL_TEXT_MAX = 4096 };
 
 // Shows `text` to the user; `fatal` selects the error or the warning box.
 typedef void (*VarnMessageHook)(int fatal, const char *text);
-// Restores the desktop: display mode, GL context, window.
+// Restores the desktop: GL context, window, cursor.
 typedef void (*VarnTeardownHook)();
 
 void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown);

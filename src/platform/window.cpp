@@ -202,7 +202,6 @@ static void close_set(WindowSet *s) {
         s->context = nullptr;
     }
     if (s->window) {
-        // Destroying a full-screen window gives the desktop its mode back.
         SDL_DestroyWindow(s->window);
         s->window = nullptr;
     }
