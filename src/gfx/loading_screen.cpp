@@ -46,7 +46,7 @@ int varnLoadingStep() {
     // The picture reaches full brightness after about 160 steps (p / 16 = 1).
     if (tex_loaderscreen) varnDrawFullscreen(tex_loaderscreen, p / 16, RF_ADD | RF_NO_DEPTH | RF_NO_CULL);
 
-    varnSwapBuffers();
+    varnSwapLoadingFrame();
     loading_progress += progress_step;
     return 1;
 }

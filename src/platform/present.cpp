@@ -370,6 +370,10 @@ void varnPresentNext() {
 
 PresentSurface varnPresentSurface() { return state.surface; }
 
+int varnPresentScales() {
+    return varnPresentNeedsPass(state.surface, screen_width, screen_height, window_width, window_height);
+}
+
 int varnPresentUseTarget() {
     bind_surface(PRESENT_TARGET);
     return state.surface == PRESENT_TARGET;

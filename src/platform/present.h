@@ -80,6 +80,8 @@ void varnPresentFrame();
 void varnPresentNext();
 // The surface the show is drawing on now.
 PresentSurface varnPresentSurface();
+// 1 when the frame being drawn will be scaled at the swap.
+int varnPresentScales();
 // Draws into the off-screen target from now on even when the sizes match
 // (tests that compare the two surfaces); 0 if there is no target.
 int varnPresentUseTarget();

@@ -194,6 +194,17 @@ void varnSwapBuffers() {
     varnPresentNext();
 }
 
+void varnSwapLoadingFrame() {
+    static Uint32 last_shown = 0;
+    Uint32 now = SDL_GetTicks();
+    if (varnPresentScales() && last_shown && now - last_shown < 1000u / LOADING_FRAMES_PER_SECOND) {
+        glFlush();  // drawn, to the rasteriser, not shown
+        return;
+    }
+    last_shown = now;
+    varnSwapBuffers();
+}
+
 // Releases the context and destroys the window of one set, where they exist.
 static void close_set(WindowSet *s) {
     if (s->context) {
