@@ -21,6 +21,7 @@
 
 #include "bench_timing.h"
 
+#include "platform/data_dir.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "gfx/effects.h"
@@ -92,6 +93,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    varnEnterDataHome();  // data/ beside the executable, whatever the current directory
     int width = 1024, height = 768, rounds = 15;
     if ((argc > 1 && sscanf(argv[1], "%dx%d", &width, &height) != 2) || argc > 3) {
         fprintf(stderr, "usage: bench_composite [WIDTHxHEIGHT] [rounds]\n");

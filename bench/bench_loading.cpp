@@ -1,13 +1,14 @@
 // Loading benchmark: load_assets on the offscreen 640x480 context (VSync
-// off), wall clock until the GL work of its loading frames is done, and the
+// off), wall clock until the GL work of its loading frames is done, the
 // process's CPU time (all threads: main, picture worker, the driver's
-// rasteriser); then the parts of the load measured one by one on one thread:
+// rasteriser) and the loading frames it drew (one per refresh of the display
+// at most); then the parts of the load measured one by one on one thread:
 // JPEG decoding of every file read, mipmaps and atlases, GL uploads, loading
 // frames, meshes, cloud growth (grid and linear search) and occlusion. Each
 // figure is the median of several runs. Last, the engine's gamma-2 mipmap
 // builder against gluBuild2DMipmaps on the show's own pictures, as a ratio.
 //
-// Run from the build directory (it reads data/ there).
+// Finds the build's data/ as the program does, from any directory.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include "gfx/picture_prepare.h"
 #include "gfx/render_state.h"
 #include "gfx/texture.h"
+#include "platform/data_dir.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "platform/window.h"
@@ -57,17 +59,20 @@ static std::vector<const AssetPicture *> picture_rows() {
     return rows;
 }
 
-// The whole loader, from a fresh loading screen: wall clock and process CPU.
-static void run_load_assets(double *wall, double *cpu) {
+// The whole loader, from a fresh loading screen: wall clock, process CPU and
+// the loading frames drawn (at most one per refresh of the display).
+static void run_load_assets(double *wall, double *cpu, int *drawn) {
     loading_done = 0;
     loading_progress = 0;
     tex_loaderscreen = nullptr;
     glFinish();
+    const int frames = loading_frames_drawn;
     const double t = now_ms(), c = cpu_ms();
     load_assets();
     glFinish();
     *wall = now_ms() - t;
     *cpu = cpu_ms() - c;
+    *drawn = loading_frames_drawn - frames;
     loading_done = 1;
 }
 
@@ -187,14 +192,24 @@ static double time_atlases() {
     return total;
 }
 
-// As many loading frames as the load draws, with the picture.
+// A clock a second on at every reading: every loading step draws its frame.
+static int64_t every_step_later() {
+    static int64_t ms = 0;
+    return ms += 1000;
+}
+
+// As many loading frames as the load takes steps, each drawn, with the picture.
 static double time_frames(int frames) {
     loading_done = 0;
+    loading_progress = 0;  // a load of its own, on its own clock
+    int64_t (*clock)() = loading_clock;
+    loading_clock = every_step_later;
     glFinish();
     const double t = now_ms();
     for (int i = 0; i < frames; i++) varnLoadingStep();
     glFinish();
     const double elapsed = now_ms() - t;
+    loading_clock = clock;
     loading_done = 1;
     return elapsed;
 }
@@ -227,15 +242,18 @@ static double time_occlusion(const std::vector<float> &points) {
 }
 
 int main() {
+    varnEnterDataHome();  // data/ beside the executable, whatever the current directory
     varnTestOpenContext(640, 480);
     varnSetSwapInterval(0);  // VSync off
 
-    std::vector<double> total, total_cpu;
+    std::vector<double> total, total_cpu, drawn;
     for (int run = 0; run < RUNS; run++) {
         double wall, cpu;
-        run_load_assets(&wall, &cpu);
+        int frames_drawn;
+        run_load_assets(&wall, &cpu, &frames_drawn);
         total.push_back(wall);
         total_cpu.push_back(cpu);
+        drawn.push_back(frames_drawn);
     }
     const int frames = static_cast<int>(loading_progress / 0.1f + 0.5f);
 
@@ -258,14 +276,14 @@ int main() {
     }
     for (int run = 0; run < 3; run++) linear.push_back(time_cloud(CLOUD_SEARCH_LINEAR, points));
 
-    printf("load_assets with %d loading frames:  %8.1f ms wall, %8.1f ms CPU (all threads)\n", frames,
-           median(total), median(total_cpu));
+    printf("load_assets, %d steps, %.0f frames drawn: %8.1f ms wall, %8.1f ms CPU (all threads)\n", frames,
+           median(drawn), median(total), median(total_cpu));
     printf("parts, one at a time on one thread:\n");
     printf("  JPEG decoding (%zu file reads)            %8.1f ms\n", file_reads().size(), median(decode));
     printf("  box mipmaps of %zu pictures (worker)       %8.1f ms\n", mipmapped.size(), median(box));
     printf("  two depth-of-field atlases (worker)       %8.1f ms\n", median(atlas));
     printf("  GL uploads, all levels of %zu textures    %8.1f ms\n", picture_rows().size(), median(upload));
-    printf("  %d loading frames                        %8.1f ms\n", frames, median(frame));
+    printf("  %d loading frames, each step drawn       %8.1f ms\n", frames, median(frame));
     printf("  15 meshes                                 %8.1f ms\n", median(mesh));
     printf("  cloud growth, grid search                 %8.1f ms\n", median(grid));
     printf("  cloud growth, linear search               %8.1f ms\n", median(linear));

@@ -20,6 +20,7 @@
 #include "bench_timing.h"
 
 #include "gfx/render_state.h"
+#include "platform/data_dir.h"
 #include "platform/gl_api.h"
 #include "show/scenes/beat_words.h"
 #include "show/scenes/card_zoom.h"
@@ -134,6 +135,7 @@ void bench_row(const SceneRow &row) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    varnEnterDataHome();  // data/ beside the executable, whatever the current directory
     varnTestLoadShowAssets();
     printf("scenes at 640x480, %d frames over one pattern each\n", FRAMES);
     for (const SceneRow &row : scene_rows)

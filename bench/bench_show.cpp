@@ -37,6 +37,7 @@
 
 #include "bench_timing.h"
 
+#include "platform/data_dir.h"
 #include "platform/gl_api.h"
 #include "platform/window.h"
 #include "gfx/effects.h"
@@ -171,6 +172,7 @@ void print_memory() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    varnEnterDataHome();  // data/ beside the executable, whatever the current directory
     int width = 640, height = 480, per_section = 48;
     bool phases = false, plain = false, compare = false;
     std::vector<const char *> positional;
@@ -196,7 +198,7 @@ int main(int argc, char **argv) {
     QuietStderr quiet;
     varnTestOpenContext(width, height);
     varnTestLoadShowAssets();
-    varnMusicOpen((std::string(QUARRYMOTH_DATA_DIR) + "/soundtrack.ogg").c_str(), 138.0f, 0);
+    varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, 0);
     double prepare_ms = now_ms();
     timeline_prepare();  // as start-up does
     prepare_ms = now_ms() - prepare_ms;

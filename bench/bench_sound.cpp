@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/data_dir.h"
 #include "sound/music_player.h"
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"
@@ -53,7 +54,7 @@ static std::vector<unsigned char> read_file(const std::string &path) {
 
 // The soundtrack, or a stand-in with a full spectrum.
 static std::string soundtrack_path() {
-    std::string path = std::string(QUARRYMOTH_DATA_DIR) + "/soundtrack.ogg";
+    std::string path = "data/soundtrack.ogg";
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && st.st_size > 0) return path;
     std::vector<float> pcm = fixture_tone(220, 30.0, 0.4f);
@@ -142,6 +143,7 @@ static void bench_spectrum(const std::string &path) {
 }
 
 int main() {
+    varnEnterDataHome();  // data/ beside the executable, whatever the current directory
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string path = soundtrack_path();
     printf("playing %s\n", path.c_str());

@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "platform/toolkit.h"
 #include "platform/window.h"
 
 // Control ids of the template. 2 is the cancel id: Exit, the close box, Escape
@@ -126,13 +127,6 @@ static gboolean on_key_press(GtkWidget *, GdkEventKey *event, gpointer dlg) {
     if (event->keyval != GDK_KEY_Escape) return FALSE;
     varnSetupDlgProc((SetupDialog *)dlg, IDC_CANCEL);
     return TRUE;
-}
-
-// Brought to the front and given the keyboard once it is on screen, also when
-// no window manager hands out the focus.
-static gboolean on_map(GtkWidget *window, GdkEvent *, gpointer) {
-    gtk_window_present_with_time(GTK_WINDOW(window), GDK_CURRENT_TIME);
-    return FALSE;
 }
 
 // SIGINT or SIGTERM while the dialog is open (the quit counter is raised from
@@ -269,7 +263,7 @@ static void build_dialog(SetupDialog *dlg) {
     g_signal_connect(item_widget(dlg, IDC_CANCEL), "clicked", G_CALLBACK(on_exit_clicked), dlg);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), dlg);
     g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), dlg);
-    g_signal_connect(window, "map-event", G_CALLBACK(on_map), dlg);
+    varnToolkitFocusOnMap(window);  // brought to the front with the keyboard
 }
 
 static void show_start_state(const SetupDialog *dlg, const Options *options) {
@@ -288,20 +282,14 @@ static void show_start_state(const SetupDialog *dlg, const Options *options) {
 static void close_dialog(SetupDialog *dlg) {
     gtk_widget_destroy(dlg->window);
     dlg->window = nullptr;
-    GdkDisplay *display = gdk_display_get_default();
-    gdk_display_sync(display);
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    gdk_display_sync(display);
+    varnToolkitSettle();
 }
 
 int varnRunSetupDialog(const Options *options) {
     // Dialog boxes are shown where the show will be: an offscreen or dummy
     // video driver means there is no screen to ask on.
     if (varnHeadlessVideoDriver()) return DIALOG_UNAVAILABLE;
-    // The toolkit would otherwise take the user's locale, and with it the
-    // decimal comma, for every printf and strtod of the process.
-    gtk_disable_setlocale();
-    if (!gtk_init_check(nullptr, nullptr)) return DIALOG_UNAVAILABLE;
+    if (!varnToolkitOpen()) return DIALOG_UNAVAILABLE;
 
     SetupDialog dlg;
     memset(&dlg, 0, sizeof dlg);

@@ -8,6 +8,7 @@
 
 #include "app/shell.h"
 #include "devtools/path_ticks.h"
+#include "devtools/video_export.h"
 #include "platform/window.h"
 #include "sound/show_clock.h"
 
@@ -59,7 +60,12 @@ void varnWndProc(const SDL_Event *event) {
     }
 }
 
-static void on_signal(int) { quit_requested++; }
+// The first signal ends the show (or the offline render) after its frame; a
+// second one during a video stops it at once.
+static void on_signal(int) {
+    quit_requested++;
+    varnVideoInterrupt();
+}
 
 void varnInstallSignalHandlers() {
     struct sigaction action = {};

@@ -13,5 +13,6 @@ union SDL_Event;
 
 void varnWndProc(const SDL_Event *event);
 
-// Installs SIGINT and SIGTERM handlers that request the quit like Escape.
+// Installs SIGINT and SIGTERM handlers that request the quit like Escape;
+// a second one during a video stops it at once (devtools/video_export.h).
 void varnInstallSignalHandlers();

@@ -3,17 +3,20 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/settings.h"
+#include "core/fatal.h"
 #include "devtools/video_export.h"
+#include "show/frame_plan.h"
+#include "sound/show_clock.h"
 
 void varnPrintUsage(FILE *stream) {
+    const int length_s = varnPatternsToMs(SHOW_SOUNDTRACK_END, SHOW_TEMPO) / 1000;
     fprintf(stream,
             "Usage: quarrymoth [options]\n"
-            "The show runs 4:38 (39.5 patterns of script, a 40-pattern soundtrack) and\n"
+            "The show runs %d:%02d (%g patterns of script, a %d-pattern soundtrack) and\n"
             "ends by itself; Escape quits earlier.\n"
             "Options taking a value accept --option VALUE and --option=VALUE.\n"
             "  -h, --help                  show this help and exit\n"
@@ -26,25 +29,38 @@ void varnPrintUsage(FILE *stream) {
             "  --loop                      play the show again when it ends\n"
             "  --fsaa                      4x multisampling\n"
             "  --no-dialog                 skip the settings dialog\n"
-            "  --start P                   start the show at pattern P (0-39)\n"
+            "  --start P                   start the show at pattern P (0 up to the script's end,\n"
+            "                              %g, not included)\n"
+            "  --mute                      play without sound (the same timing, on a silent device)\n"
             "Making a video:\n"
             "  --video FILE                render the show into FILE.mp4 (H.264 + AAC) or FILE.webm\n"
             "                              (VP9 + Opus) with the ffmpeg program: no window, no sound\n"
-            "                              played; Ctrl+C keeps what is done\n"
+            "                              played; Ctrl+C keeps what is done, twice stops at once\n"
             "  --fps N                     frames per second of --video (24-120, default 60)\n"
             "                              and of --capture (default 25)\n"
             "  --jobs N                    processes drawing the --video at once (1-8, default:\n"
             "                              the processors, at most 4; each needs about 200 MB)\n"
-            "  --from P, --to Q            only patterns P to Q for --video and --capture\n"
+            "  --from P, --to Q            only patterns P to Q for --video and --capture (0 to %d)\n"
             "Developer tools:\n"
             "  --capture [DIR]             write every frame as DIR/prk00000.bmp, prk00001.bmp ...\n"
             "                              (default DIR: the current directory), then exit\n"
             "  --stats                     show time, frame rate and counts at the top left\n"
-            "  --messages                  show the (empty) message panel at the bottom left\n");
+            "  --messages                  show the (empty) message panel at the bottom left\n"
+            "  --timers                    print the profiling timers' lines (\"precalc in 0.4000s\")\n"
+            "Numbers are decimal: 22.5, not 2.25e1.\n"
+            "Keys:\n"
+            "  Escape, closing the window  quit\n"
+            "  Pause, Space                pause / resume\n"
+            "  Page Up, Left arrow         back one pattern (16 beats)\n"
+            "  Page Down, Right arrow      forward one pattern\n"
+            "  Home                        back to the start\n"
+            "  Alt+Enter, F11              toggle full screen\n",
+            length_s / 60, length_s % 60, SHOW_SCRIPT_END, SHOW_SOUNDTRACK_END, SHOW_SCRIPT_END,
+            SHOW_SOUNDTRACK_END);
 }
 
 static OptionsResult usage_error(FILE *err, const char *fmt, const char *what) {
-    fprintf(err, "quarrymoth: ");
+    fputs(VARN_MESSAGE_PREFIX, err);
     fprintf(err, fmt, what);
     fprintf(err, "\n");
     varnPrintUsage(err);
@@ -67,20 +83,43 @@ static int absolute_path(const char *path, char *out, size_t size) {
     return n >= 0 && static_cast<size_t>(n) < size;
 }
 
-// A pattern number 0 <= P < 1000 (the show has 40).
-static int parse_pattern(const char *text, float *out) {
-    char *end = nullptr;
-    double v = strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v) || v < 0 || v >= 1000) return 0;
-    *out = static_cast<float>(v);
+// A decimal number as people write it: digits with at most one decimal point
+// ("12", "22.5", ".5"), and nothing else. strtod alone would also take a
+// sign, leading spaces, an exponent, hexadecimal, "nan" and "inf".
+static int parse_decimal(const char *text, int whole, double *out) {
+    if (!text) return 0;
+    int digits = 0, points = 0;
+    for (const char *c = text; *c; c++) {
+        if (*c >= '0' && *c <= '9') digits++;
+        else if (*c == '.' && !whole && points == 0) points++;
+        else return 0;
+    }
+    if (digits == 0) return 0;
+    *out = strtod(text, nullptr);
     return 1;
 }
 
-// A whole number lo <= N <= hi, nothing after it.
+// The value of a pattern option into *out: lo <= P < hi, or lo < P <= hi
+// when `above_lo`, compared as the show keeps it (a float); else the usage
+// error naming the range.
+static OptionsResult pattern_option(FILE *err, const char *option, const char *value, float lo, float hi,
+                                    int above_lo, float *out) {
+    double v = 0;
+    float p = parse_decimal(value, 0, &v) ? static_cast<float>(v) : -1.0f;
+    if (above_lo ? p > lo && p <= hi : p >= lo && p < hi) {
+        *out = p;
+        return OPTIONS_RUN;
+    }
+    fprintf(err, VARN_MESSAGE_PREFIX "bad pattern '%s' for %s: use a number ", value ? value : "", option);
+    fprintf(err, above_lo ? "above %g, up to %g\n" : "from %g up to %g, not included\n", lo, hi);
+    varnPrintUsage(err);
+    return OPTIONS_EXIT_USAGE;
+}
+
+// A whole number lo <= N <= hi.
 static int parse_whole(const char *text, long lo, long hi, int *out) {
-    char *end = nullptr;
-    long v = text ? strtol(text, &end, 10) : 0;
-    if (!text || end == text || *end != '\0' || v < lo || v > hi) return 0;
+    double v;
+    if (!parse_decimal(text, 1, &v) || v < lo || v > hi) return 0;
     *out = static_cast<int>(v);
     return 1;
 }
@@ -137,6 +176,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->vsync_option = -1;
     options->fullscreen_option = -1;
     options->stats = options->messages = 0;
+    options->timers = 0;
+    options->mute = 0;
     options->start = 0.0f;
     options->capture = 0;
     options->capture_dir[0] = options->video_file[0] = '\0';
@@ -162,6 +203,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             vsync = options->vsync_option = 0;
         } else if (strcmp(a, "--loop") == 0) {
             loop_music = 1;
+        } else if (strcmp(a, "--mute") == 0) {
+            options->mute = 1;
         } else if (strcmp(a, "--fsaa") == 0) {
             fsaa = 1;
         } else if (strcmp(a, "--no-dialog") == 0) {
@@ -196,14 +239,18 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
                 return usage_error(err, "bad number of processes '%s': use a whole number from 1 to 8",
                                    value ? value : "");
         } else if (option_with_value(argc, argv, &i, "--start", &value)) {
-            if (!value || !parse_pattern(value, &options->start))
-                return usage_error(err, "bad pattern '%s' for --start: use a number from 0", value ? value : "");
+            // The script's end itself is left out: there the end card has
+            // faded, and only the soundtrack's silent tail is left to play.
+            if (pattern_option(err, "--start", value, 0, SHOW_SCRIPT_END, 0, &options->start) != OPTIONS_RUN)
+                return OPTIONS_EXIT_USAGE;
         } else if (option_with_value(argc, argv, &i, "--from", &value)) {
-            if (!value || !parse_pattern(value, &options->from))
-                return usage_error(err, "bad pattern '%s' for --from: use a number from 0", value ? value : "");
+            if (pattern_option(err, "--from", value, 0, SHOW_SOUNDTRACK_END, 0, &options->from) != OPTIONS_RUN)
+                return OPTIONS_EXIT_USAGE;
         } else if (option_with_value(argc, argv, &i, "--to", &value)) {
-            if (!value || !parse_pattern(value, &options->to) || options->to <= 0)
-                return usage_error(err, "bad pattern '%s' for --to: use a number above 0", value ? value : "");
+            if (pattern_option(err, "--to", value, 0, SHOW_SOUNDTRACK_END, 1, &options->to) != OPTIONS_RUN)
+                return OPTIONS_EXIT_USAGE;
+        } else if (strcmp(a, "--timers") == 0) {
+            options->timers = 1;
         } else {
             return usage_error(err, "unknown option '%s'", a);
         }

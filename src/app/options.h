@@ -2,15 +2,18 @@
 // and switch on the developer tools.
 //
 //   --help (-h), --version, --windowed / --fullscreen, --mode WxH, --vsync /
-//   --no-vsync, --loop, --fsaa, --no-dialog, --start P,
+//   --no-vsync, --loop, --fsaa, --no-dialog, --start P, --mute,
 //   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
-//   --messages
+//   --messages, --timers
 //
-// Every option taking a value also takes it as --option=value. --capture and
-// --video skip the dialog; --video also runs windowless at the chosen mode
-// with VSync off. Paths are made absolute here, before the program enters its
-// own directory. An unknown option or a bad value gives one line saying what
-// is wrong, then the usage, on the error stream, and the exit code 2.
+// Every option taking a value also takes it as --option=value. Numbers are
+// plain decimals (no sign, exponent, hexadecimal or spaces) and are checked
+// against the show here, before anything loads: --start runs up to the end of
+// the script, --from and --to within the soundtrack. --capture and --video
+// skip the dialog; --video also runs windowless at the chosen mode with VSync
+// off. Paths are made absolute here, before the program enters its own
+// directory. An unknown option or a bad value gives one line saying what is
+// wrong, then the usage, on the error stream, and the exit code 2.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +32,8 @@ struct Options {
     // -1 unless --windowed or --fullscreen was given.
     int fullscreen_option = -1;
     int stats = 0, messages = 0;  // the statistics and message overlays
+    int timers = 0;               // --timers: the profiling timers print their lines
+    int mute = 0;                 // --mute: the show plays on a silent device
     float start = 0.0f;           // --start: pattern the interactive show starts at
     int capture = 0;              // --capture: numbered BMP files into capture_dir
     char capture_dir[4096] = "";  // absolute; the start directory by default

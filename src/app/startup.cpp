@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "platform/capabilities.h"
 #include "platform/window.h"
 #include "show/assets.h"
+#include "show/frame_plan.h"
 #include "show/timeline.h"
 #include "sound/music_player.h"
 #include "sound/show_clock.h"
@@ -34,7 +36,7 @@
 static void require_display() {
     if (varnDisplayFound()) return;
     fprintf(stderr,
-            "quarrymoth: no display found; to run headless set SDL_VIDEODRIVER=offscreen, "
+            VARN_MESSAGE_PREFIX "no display found; to run headless set SDL_VIDEODRIVER=offscreen, "
             "or make a video with --video FILE\n");
     exit(VARN_EXIT_FATAL);
 }
@@ -49,6 +51,10 @@ void varnInit(const Options *options) {
     rt_tex_width = varnNextPow2(rt_width);
     rt_tex_height = varnNextPow2(rt_height);
     varnCheckExtensions();
+    // No loading frame waits for the display's refresh (the overlay's textures
+    // draw the first ones): loading takes as long with VSync as without. The
+    // chosen interval is back from the black frame after loading.
+    varnUseSwapInterval(0);
     varnInitOverlay();
     varnCheckFramebuffer();
 }
@@ -66,7 +72,7 @@ static void prepare_capture(const Options *options) {
         varnVideoStartWorkers(options->jobs ? options->jobs : varnVideoDefaultJobs());
     } else if (options->capture) {
         int error = varnMakeDirectories(options->capture_dir);
-        if (error) varnFatalf("Cannot create the directory %s: %s", options->capture_dir, strerror(error));
+        if (error) varnFatalf("cannot create the directory %s: %s", options->capture_dir, strerror(error));
         varnSetOutputDir(options->capture_dir);
         capture_mode = CAPTURE_BMP;
         capture_fps = options->fps ? options->fps : CAPTURE_DEFAULT_FPS;
@@ -76,7 +82,8 @@ static void prepare_capture(const Options *options) {
 }
 
 // Once the music is open: the stretch to capture (--from/--to within the
-// soundtrack), and the encoder for a video.
+// soundtrack, which the options already hold to its planned length: the check
+// here is for a soundtrack shorter than planned), and the encoder for a video.
 static void start_capture(const Options *options) {
     int length_ms = static_cast<int>(music_stream->total_frames * 1000 / music_stream->rate);
     int start_ms = options->from >= 0 ? varnPatternsToMs(options->from, music_tempo) : 0;
@@ -85,13 +92,12 @@ static void start_capture(const Options *options) {
     if (start_ms >= end_ms)
         varnFatalf("--from %g is past the end of the show (%.2f patterns)", options->from,
                    varnMsToPatterns(length_ms, music_tempo));
-    capture_start_ms = start_ms;
-    capture_end_ms = end_ms;
+    varnCaptureStart(start_ms, end_ms);
     if (capture_mode != CAPTURE_VIDEO) return;
     capture_frame = video_worker;
     capture_frame_step = video_workers;
     char audio[4096 + 32], cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) varnFatal("Cannot find the program's directory");
+    if (!getcwd(cwd, sizeof cwd)) varnFatalf("cannot read the current directory: %s", strerror(errno));
     snprintf(audio, sizeof audio, "%s/data/soundtrack.ogg", cwd);
     VideoJob job = {options->video_file, audio, varnVideoContainer(options->video_file), screen_width,
                     screen_height, capture_fps, start_ms, end_ms - start_ms};
@@ -102,6 +108,8 @@ void show_init(const Options *options) {
     if (options) {
         show_stats = options->stats;
         show_messages = options->messages;
+        timer_reports = options->timers;  // before the helpers of a video start: they keep theirs off
+        if (options->mute) music_output = SOUND_OUTPUT_SILENT;
     }
     prepare_capture(options);
     varnInit(options);
@@ -109,13 +117,15 @@ void show_init(const Options *options) {
     load_assets();
     varnTimerStop(precalc);
     timeline_prepare();  // the renderer compiles the frame's folds now, not mid-show
-    // The loading frame: one black frame, then two seconds before the music.
+    // The loading frame: one black frame, then two seconds before the music;
+    // the show's frames keep to the chosen swap interval.
     varnResetState(colour_black);
     varnSwapBuffers();
+    varnUseSwapInterval(vsync ? 1 : 0);
     if (!capture_mode) varnSleep(2000);  // an offline render starts at once
     loading_done++;
     music_end_callback = show_music_end;
-    varnMusicOpen("data/soundtrack.ogg", 138.0f, loop_music);
+    varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, loop_music);
     if (capture_mode) {
         start_capture(options);
         if (varnCaptureFinished()) quit_requested++;  // a helper of a video shorter than the helpers
@@ -134,6 +144,7 @@ void show_frame() {
 
 void show_shutdown() {
     varnVideoFinish();
+    varnCaptureFinish();
     varnMusicClose();
     varnCloseWindow();
 }

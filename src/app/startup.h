@@ -7,7 +7,7 @@
 // ("Init failed!" when they cannot be made), the render-texture sizes, the
 // capability checks (which may re-create the window with multisampling) and
 // the framebuffer check. show_init then loads (printing "precalc in <s>s" on
-// stderr), shows one black frame, waits two seconds, sets loading_done and
+// stderr with --timers), shows one black frame, waits two seconds, sets loading_done and
 // starts the soundtrack (at --start's pattern), handing it show_music_end for
 // its end. An offline render (--video, --capture) is checked before the
 // window opens, skips the wait, keeps the music silent and quits after its

@@ -1,30 +1,64 @@
 // Fatal errors and warnings: the one path every subsystem reports through.
 //
-// Both write the text to stderr. The application installs the hooks that show
-// the message box (captioned with the show title, only where somebody can
-// answer it) and restore the display; without hooks only stderr is written.
-// varnFatal runs the box hook, then the teardown hook, and ends the process
-// with VARN_EXIT_FATAL without running destructors (the audio thread may still
-// be running); it never returns. varnFatalf formats its text first, the
-// compiler checking the format against the arguments. varnWarn runs the box
+// Both write the text to stderr, one line. The application installs the hooks
+// that show the message box (captioned with the show title, only where
+// somebody can answer it) and restore the display; without hooks only stderr
+// is written. A subsystem that runs something which must not outlive the
+// process (the video encoder) installs a clean-up hook. varnFatal runs the
+// clean-up hook, then the teardown hook, then the box hook (so that the box
+// is asked on the restored desktop, not hidden behind a full-screen window),
+// and ends the process with VARN_EXIT_FATAL without running destructors (the
+// audio thread may still be running); it never returns. varnWarn runs the box
 // hook and returns.
+//
+// Two kinds of text: the fixed texts the show has always shown ("Init
+// failed!", "data/j_036.jpg not found", "out of tempmalloc", the capability
+// complaints), which stand exactly as they are, and the program's own
+// messages, which open with VARN_MESSAGE_PREFIX on stderr like any
+// command-line tool's ("quarrymoth: cannot enter /opt/q: Permission denied").
+// The fixed texts go to varnFatal and varnWarn as they are; the program's own
+// are written with varnFatalf and varnWarnf, or made with varnOwnMessagef
+// where the text is composed before it is reported. The message box never
+// shows the prefix: its caption names the show.
 #pragma once
 
-// The process's exit code after a fatal error. Every other way the program
-// ends (the dialog's Exit, Escape, closing the window, SIGINT, SIGTERM, the end
-// of the show) exits with 0, so a script can tell a failure from a normal end.
+#include <cstddef>
+
+// The process's exit code after a fatal error (and after a video stopped at
+// once). Every other way the program ends (the dialog's Exit, Escape, closing
+// the window, SIGINT, SIGTERM, the end of the show) exits with 0, so a script
+// can tell a failure from a normal end.
 enum { VARN_EXIT_FATAL = 1 };
 
 // The longest text varnFatalf writes; a longer one is cut.
 enum { VARN_FATAL_TEXT_MAX = 4096 };
+
+// The program's name, opening each of its own messages on stderr.
+#define VARN_MESSAGE_PREFIX "quarrymoth: "
 
 // Shows `text` to the user; `fatal` selects the error or the warning box.
 typedef void (*VarnMessageHook)(int fatal, const char *text);
 // Restores the desktop: GL context, window, cursor.
 typedef void (*VarnTeardownHook)();
 
-void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown);
+// Stops and removes what must not outlive a fatal error; runs first.
+typedef void (*VarnCleanupHook)();
 
+void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown);
+// One clean-up hook at a time; null removes it.
+void varnSetCleanupHook(VarnCleanupHook cleanup);
+
+// A fixed text, or one made by varnOwnMessagef, as it stands.
 [[noreturn]] void varnFatal(const char *text);
-[[noreturn]] void varnFatalf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void varnWarn(const char *text);
+// A message in the program's own words: VARN_MESSAGE_PREFIX, then the
+// formatted text (cut to VARN_FATAL_TEXT_MAX), the compiler checking the
+// format against the arguments.
+[[noreturn]] void varnFatalf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void varnWarnf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Writes a message in the program's own words into text (size bytes, cut to
+// fit): the prefix, then the formatted text. A text that already opens with
+// the prefix is not given it twice.
+void varnOwnMessagef(char *text, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+// The text a message box shows: `text` without the prefix.
+const char *varnBoxText(const char *text);

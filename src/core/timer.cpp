@@ -6,7 +6,7 @@
 #include <ctime>
 
 TimerNode *timer_stack = nullptr;
-int timer_reports = 1;
+int timer_reports = 0;
 
 int64_t varnClockMs() {
     timespec now;

@@ -1,9 +1,10 @@
 // Profiling timers: nested sections of work measured in wall-clock seconds.
 //
 // `varnTimerStart` pushes a node on the timer stack; `varnTimerStop` pops the
-// node it is given and prints "<name> in <seconds>s" on stderr (four
-// decimals; the clock counts whole milliseconds, so the last one is 0). The
-// name is not copied. Main thread only.
+// node it is given and, when `timer_reports` is on (the developer switch
+// --timers), prints "<name> in <seconds>s" on stderr (four decimals; the
+// clock counts whole milliseconds, so the last one is 0). The name is not
+// copied. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,10 @@ struct TimerNode {
 };
 
 extern TimerNode *timer_stack;
-// 1 (the default): varnTimerStop prints its line; 0: the timers measure
-// silently (the helper processes of a video, whose lines would repeat ours).
+// 0 (the default): the timers measure silently, so that a terminal shows only
+// warnings and errors (the particle sections time three blocks a frame);
+// 1: varnTimerStop prints its line. The helper processes of a video keep it 0
+// (their lines would repeat ours).
 extern int timer_reports;
 
 TimerNode *varnTimerStart(const char *name);

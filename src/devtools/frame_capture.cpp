@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "devtools/output_dir.h"
+#include "devtools/render_progress.h"
 #include "devtools/video_export.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
@@ -28,6 +29,26 @@ int varnCaptureFrameMs(int frame, int fps) {
 int varnCaptureFrameCount(int duration_ms, int fps) {
     if (duration_ms <= 0) return 0;
     return static_cast<int>((static_cast<int64_t>(duration_ms) * fps + 999) / 1000);
+}
+
+void varnCaptureStart(int start_ms, int end_ms) {
+    capture_start_ms = start_ms;
+    capture_end_ms = end_ms;
+    if (capture_mode == CAPTURE_BMP)
+        varnProgressStart("capture", varnCaptureFrameCount(end_ms - start_ms, capture_fps));
+}
+
+void varnCaptureFinish() {
+    if (capture_mode != CAPTURE_BMP || !render_progress.what) return;
+    varnProgressReport(dump_number, 1);
+    varnProgressEndLine();
+    if (dump_number < render_progress.total)
+        fprintf(stderr, VARN_MESSAGE_PREFIX "capture: stopped after %d of %d frames in %s\n", dump_number,
+                render_progress.total, devtools_output_dir);
+    else
+        fprintf(stderr, VARN_MESSAGE_PREFIX "capture: %d frames written to %s\n", dump_number,
+                devtools_output_dir);
+    render_progress.what = nullptr;
 }
 
 float varnCaptureStep() {
@@ -67,7 +88,8 @@ void varnBmpHeader(unsigned char h[BMP_HEADER_SIZE], int width, int height) {
 }
 
 [[noreturn]] static void capture_fatal(const char *what, const char *path, int error) {
-    varnFatalf("Cannot %s %s: %s", what, path, strerror(error));
+    varnProgressEndLine();
+    varnFatalf("cannot %s %s: %s", what, path, strerror(error));
 }
 
 void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
@@ -103,7 +125,7 @@ void varnDumpFrame() {
     if (size > capacity) {
         free(pixels);
         pixels = static_cast<unsigned char *>(malloc(size));
-        if (!pixels) varnFatal("Out of memory for the frame capture");
+        if (!pixels) varnFatalf("out of memory for the frame capture");
         capacity = size;
     }
     memset(pixels, 0, size);
@@ -114,5 +136,8 @@ void varnDumpFrame() {
                  GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     if (capture_mode == CAPTURE_VIDEO) varnVideoWriteFrame(pixels, screen_width, screen_height);
-    else varnWriteBmpFile(pixels, screen_width, screen_height);
+    else {
+        varnWriteBmpFile(pixels, screen_width, screen_height);
+        varnProgressReport(dump_number, 0);
+    }
 }

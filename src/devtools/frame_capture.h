@@ -13,7 +13,9 @@
 // (24 bits, uncompressed), then the rows bottom to top, each pixel blue,
 // green, red, without row padding (the widths of the display modes give rows
 // that are multiples of 4). A file that cannot be created or written ends
-// the program through varnFatal with a message naming it.
+// the program through varnFatal with a message naming it. A capture to files
+// reports its progress like a video (devtools/render_progress.h) and ends
+// with a line saying how many files it wrote.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,11 @@ extern int capture_end_ms;    // the first position not captured; 0: no end
 int varnCaptureFrameMs(int frame, int fps);
 // Frames whose offsets fall below duration_ms (the length of a capture).
 int varnCaptureFrameCount(int duration_ms, int fps);
+// Sets the stretch to capture, from start_ms up to end_ms, and starts the
+// progress report of a capture to files.
+void varnCaptureStart(int start_ms, int end_ms);
+// The closing line of a capture to files; nothing otherwise.
+void varnCaptureFinish();
 // Step 1 of a captured frame: moves the stream to this frame's position,
 // advances capture_frame by capture_frame_step and returns the position as
 // show time in patterns.

@@ -46,24 +46,20 @@ void varnFormatTicks(FILE *out) {
 // file cannot be created or written completely.
 static int write_fragment(const char *name, void (*format)(FILE *)) {
     char path[4096 + 32];
-    char message[sizeof path + 128];
     if (!varnOutputPath(path, sizeof path, name)) {
-        snprintf(message, sizeof message, "Cannot write %s: the directory name is too long", name);
-        varnWarn(message);
+        varnWarnf("cannot write %s: the directory name is too long", name);
         return 0;
     }
     FILE *file = fopen(path, "w");
     if (!file) {
-        snprintf(message, sizeof message, "Cannot create %s: %s", path, strerror(errno));
-        varnWarn(message);
+        varnWarnf("cannot create %s: %s", path, strerror(errno));
         return 0;
     }
     format(file);
     int failed = ferror(file);
     if (fclose(file) != 0) failed = 1;
     if (failed) {
-        snprintf(message, sizeof message, "Cannot write %s: %s", path, strerror(errno));
-        varnWarn(message);
+        varnWarnf("cannot write %s: %s", path, strerror(errno));
         return 0;
     }
     return 1;

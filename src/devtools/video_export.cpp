@@ -1,17 +1,22 @@
-// The ffmpeg pipe: command line, process, frames, progress.
+// The ffmpeg pipe: command line, processes, frames, the temporary file and
+// the ways a video stops.
 #include "devtools/video_export.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +24,7 @@
 
 #include "core/fatal.h"
 #include "core/timer.h"
+#include "devtools/render_progress.h"
 #include "platform/gl_api.h"
 
 extern char **environ;
@@ -26,42 +32,60 @@ extern char **environ;
 // Four bytes a pixel in the framebuffer's own order: the cheapest read.
 const int video_bytes_per_pixel = 4;
 const unsigned int video_read_format = GL_BGRA;
+int video_stall_seconds = VIDEO_STALL_SECONDS;
 
-// The encoder process while it runs.
+// Where worker 0's video stands; the stop path reads it, from a signal
+// handler too.
+enum VideoState {
+    VIDEO_NONE,      // no video here (or a helper process)
+    VIDEO_PREPARED,  // a video is under way, its encoder not started
+    VIDEO_ENCODING,  // the encoder writes the temporary file
+    VIDEO_DONE,      // the encoder has ended and the temporary file is dealt with
+};
+
+// The encoder while it runs.
 struct VideoEncoder {
-    pid_t pid;
+    volatile sig_atomic_t state;
+    volatile sig_atomic_t pid;             // leader of its own process group; -1 once reaped
     int pipe_fd;
-    char output[4096];
+    char output[4096];                     // the file asked for, as given
+    char target[PATH_MAX];                 // the file replaced: output with its symbolic links resolved
+    char temp[PATH_MAX + 32];              // the file ffmpeg writes, next to the target
     int fps;
     int total_frames;
-    int frames_written;
-    double started;        // monotonic seconds
-    double last_report;
-    int terminal;          // stderr is a terminal: redraw the bar
-    double cpu_seconds;    // the encoder's processor time, once it has ended
+    volatile sig_atomic_t frames_written;
+    double started;                        // seconds, varnClockMs() / 1000
+    double cpu_seconds;                    // the encoder's processor time, once it has ended
 };
-static VideoEncoder encoder = {-1, -1, "", 0, 0, 0, 0.0, 0.0, 0, 0.0};
+static VideoEncoder encoder = {VIDEO_NONE, -1, -1, "", "", "", 0, 0, 0, 0.0, 0.0};
 
 int video_worker = 0;
 int video_workers = 1;
 
-// The helpers as worker 0 sees them: the reading end of each one's frame pipe
-// and its process, until it has been waited for.
+// The helpers as worker 0 sees them: the reading end of each one's frame
+// pipe, its process until it has been waited for, and the file its error
+// stream goes to.
 struct VideoHelper {
     int fd;
-    pid_t pid;
+    volatile sig_atomic_t pid;
+    int log_fd;
 };
 static VideoHelper helpers[VIDEO_JOBS_MAX];  // 1 .. video_workers - 1
 static int helper_frame_fd = -1;   // in a helper: the writing end of its pipe
-static int helper_stderr = -1;     // in a helper: its error stream, kept aside until it draws
+static int helper_logging = 0;     // in a helper: its error stream is its file
 static int helpers_stopped = 0;    // a helper ended before its last frame
-static char helper_failure[64];     // how the first helper that failed ended, else empty
+static int helper_failed = 0;      // the first helper that failed, else 0
+static char helper_failure[64];    // how it ended
 static double helpers_cpu_seconds = 0;
 
-static double now_seconds() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
+// SIGINT and SIGTERM as counted by varnVideoInterrupt.
+static std::atomic<int> interrupts{0};
+
+static double now_seconds() { return varnClockMs() / 1000.0; }
+
+static double cpu_seconds_of(const struct rusage *usage) {
+    return usage->ru_utime.tv_sec + usage->ru_stime.tv_sec +
+           (usage->ru_utime.tv_usec + usage->ru_stime.tv_usec) / 1e6;
 }
 
 int varnVideoContainer(const char *path) {
@@ -129,44 +153,268 @@ int varnFfmpegAvailable() {
     return 0;
 }
 
+// --- the temporary file ------------------------------------------------------
+
+// "dir/show.part-XXXXXX.mp4" for "dir/show.mp4": the same directory (the
+// rename is atomic) and the same extension (ffmpeg picks the container by it).
+static int temp_template(char *out, size_t size, const char *target) {
+    const char *slash = strrchr(target, '/');
+    const char *dot = strrchr(target, '.');
+    if (!dot || (slash && dot < slash)) dot = target + strlen(target);
+    int n = snprintf(out, size, "%.*s.part-XXXXXX%s", static_cast<int>(dot - target), target, dot);
+    return n > 0 && static_cast<size_t>(n) < size ? static_cast<int>(strlen(dot)) : -1;
+}
+
+// Creates a new empty file next to `target` in temp, with the mode a new
+// file gets under the umask (not mkstemp's 0600); 0 with errno set when it
+// cannot be made.
+static int create_temp(char *temp, size_t size, const char *target) {
+    int suffix = temp_template(temp, size, target);
+    if (suffix < 0) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    int fd = mkostemps(temp, suffix, O_CLOEXEC);
+    if (fd < 0) return 0;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    return 1;
+}
+
+// The file a video replaces: `output`, or what its symbolic link points to.
+static void resolve_target(char *target, size_t size, const char *output) {
+    char resolved[PATH_MAX];
+    snprintf(target, size, "%s", realpath(output, resolved) ? resolved : output);
+}
+
 void varnVideoCheck(const char *output) {
     if (varnVideoContainer(output) == VIDEO_UNKNOWN)
-        varnFatalf("Cannot write %s: the video file must end in .mp4 or .webm", output);
+        varnFatalf("cannot write %s: the video file must end in .mp4 or .webm", output);
     if (!varnFfmpegAvailable())
-        varnFatal("--video needs the ffmpeg program: install the package ffmpeg (apt-get install ffmpeg)");
-    // Opening for writing is the only sure test; a file made by the test goes again.
-    int existed = access(output, F_OK) == 0;
-    int fd = open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) varnFatalf("Cannot write %s: %s", output, strerror(errno));
-    close(fd);
-    if (!existed) unlink(output);
+        varnFatalf(
+            "--video needs the ffmpeg program: install the package ffmpeg (apt-get install "
+            "ffmpeg)");
+    // An existing file must be one we may write (a directory, a file without
+    // write permission are refused), and a new file must be creatable beside
+    // it: the temporary file, made and removed at once.
+    char target[PATH_MAX], temp[PATH_MAX + 32];
+    resolve_target(target, sizeof target, output);
+    if (access(target, F_OK) == 0) {
+        int fd = open(target, O_WRONLY | O_CLOEXEC);
+        if (fd < 0) varnFatalf("cannot write %s: %s", output, strerror(errno));
+        close(fd);
+    }
+    if (!create_temp(temp, sizeof temp, target))
+        varnFatalf("cannot write %s: %s", output, strerror(errno));
+    unlink(temp);
+    // Named from here on when a video stops before its encoder starts.
+    snprintf(encoder.output, sizeof encoder.output, "%s", output);
+    memcpy(encoder.target, target, sizeof target);
 }
 
-static void clock_text(char *out, int size, double seconds) {
-    int s = seconds > 0 ? static_cast<int>(seconds + 0.5) : 0;
-    snprintf(out, size, "%d:%02d", s / 60, s % 60);
+// --- stopping at once --------------------------------------------------------
+//
+// A second Ctrl+C, a fatal error or an encoder that stalls stops the video at
+// once: the encoder and the helpers are killed, the temporary file removed,
+// and one line says what was kept. The second Ctrl+C does it from its signal
+// handler, on whichever thread the signal lands, so the path uses only
+// async-signal-safe calls. `owner` keeps it from running while worker 0
+// changes what it reads (spawning, reaping, renaming): a stop asked for then
+// is left `pending` and carried out as soon as the change is complete.
+
+enum { OWNER_NONE, OWNER_MAIN, OWNER_STOP };
+static std::atomic<int> owner{OWNER_NONE};
+static std::atomic<int> stop_pending{0};
+
+// Text built without stdio, for the signal handler.
+struct PlainText {
+    char s[PATH_MAX + 512];
+    size_t n;
+};
+
+static void put(PlainText *t, const char *s) {
+    while (*s && t->n + 1 < sizeof t->s) t->s[t->n++] = *s++;
+    t->s[t->n] = '\0';
 }
 
-void varnVideoProgressText(char *out, int size, int done, int total, double seconds, int terminal) {
-    double fraction = total > 0 ? static_cast<double>(done) / total : 1.0;
-    if (fraction > 1.0) fraction = 1.0;
-    double rate = seconds > 0 ? done / seconds : 0.0;
-    char left[16];
-    if (rate > 0) clock_text(left, sizeof left, (total - done) / rate);
-    else snprintf(left, sizeof left, "?");
-    int percent = static_cast<int>(fraction * 100);
-    if (terminal) {
-        enum { BAR = 30 };
-        char bar[BAR + 1];
-        int filled = static_cast<int>(fraction * BAR);
-        for (int i = 0; i < BAR; i++) bar[i] = i < filled ? '#' : '-';
-        bar[BAR] = '\0';
-        snprintf(out, size, "\r[%s] %3d%%  %d/%d frames  %.1f fps  %s left ", bar, percent, done, total, rate,
-                 left);
-    } else {
-        snprintf(out, size, "video: %d%%, %d/%d frames, %.1f fps, %s left\n", percent, done, total, rate, left);
+static void put_int(PlainText *t, long v) {
+    char digits[24];
+    int n = 0;
+    unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    do digits[n++] = static_cast<char>('0' + u % 10); while ((u /= 10) > 0 && n < 23);
+    if (v < 0) put(t, "-");
+    while (n > 0) {
+        char c[2] = {digits[--n], '\0'};
+        put(t, c);
     }
 }
+
+static void write_text(const PlainText *t) {
+    size_t done = 0;
+    while (done < t->n) {
+        ssize_t w = write(2, t->s + done, t->n - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+}
+
+// What a video that ends without a new file leaves behind, after
+// "quarrymoth: video: stopped ...; ".
+static void put_not_written(PlainText *t) {
+    if (!encoder.output[0]) {
+        put(t, "nothing written");
+    } else if (access(encoder.target, F_OK) == 0) {
+        put(t, encoder.output);
+        put(t, " left as it was");
+    } else {
+        put(t, encoder.output);
+        put(t, " not written");
+    }
+}
+
+// "quarrymoth: video: stopped after N of M frames; show.mp4 not written\n"
+static void put_stopped(PlainText *t) {
+    put(t, VARN_MESSAGE_PREFIX "video: stopped ");
+    if (encoder.state == VIDEO_ENCODING && encoder.frames_written > 0) {
+        put(t, "after ");
+        put_int(t, encoder.frames_written);
+        put(t, " of ");
+        put_int(t, encoder.total_frames);
+        put(t, " frames; ");
+    } else {
+        put(t, "before the first frame; ");
+    }
+    put_not_written(t);
+    put(t, "\n");
+}
+
+static void kill_and_reap(pid_t pid, int group) {
+    if (pid <= 0) return;
+    if (!group || kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The stop itself; `reason` (or null) is said first.
+static void stop_now(const char *reason) {
+    if (render_progress.bar_open) {
+        render_progress.bar_open = 0;
+        if (write(2, "\n", 1) < 0) {
+        }
+    }
+    PlainText t = {};
+    if (reason) put(&t, reason);
+    kill_and_reap(encoder.pid, 1);
+    encoder.pid = -1;
+    for (int w = 1; w < video_workers; w++) {
+        kill_and_reap(helpers[w].pid, 0);
+        helpers[w].pid = 0;
+    }
+    if (encoder.state == VIDEO_ENCODING) unlink(encoder.temp);
+    if (encoder.state != VIDEO_DONE) put_stopped(&t);
+    encoder.state = VIDEO_NONE;
+    write_text(&t);
+}
+
+// Stops the video: 1 when stopped here; 0 when there is nothing to stop, or
+// worker 0 is changing it (the stop then waits until the change is done);
+// -1 when a stop is under way already (on another thread, or the one this
+// signal handler interrupted), which ends the process.
+static int try_stop_now(const char *reason) {
+    if (video_worker != 0 || encoder.state == VIDEO_NONE) return 0;
+    int expected = OWNER_NONE;
+    if (!owner.compare_exchange_strong(expected, OWNER_STOP)) {
+        if (expected == OWNER_STOP) return -1;
+        stop_pending = 1;
+        return 0;
+    }
+    stop_now(reason);
+    return 1;
+}
+
+static const char interrupted_twice[] = VARN_MESSAGE_PREFIX "interrupted again: stopping at once\n";
+
+// Worker 0 begins a change of what the stop path reads.
+static void begin_change() {
+    int expected = OWNER_NONE;
+    while (!owner.compare_exchange_strong(expected, OWNER_MAIN)) {
+        if (expected == OWNER_STOP) for (;;) pause();  // being stopped: the process ends
+        expected = OWNER_NONE;
+    }
+}
+
+// ... and ends it, carrying out a stop asked for meanwhile.
+static void end_change() {
+    owner = OWNER_NONE;
+    if (stop_pending && try_stop_now(interrupted_twice) == 1) _exit(VARN_EXIT_FATAL);
+}
+
+void varnVideoInterrupt() {
+    if (++interrupts < 2) return;
+    if (try_stop_now(interrupted_twice) == 1) _exit(VARN_EXIT_FATAL);
+}
+
+// The fatal path's clean-up: the error has been said; stop and say what was
+// kept. (A fatal error never comes from inside a change.)
+static void stop_on_fatal() {
+    if (try_stop_now(nullptr) < 0) for (;;) pause();  // another thread stops and ends the process
+}
+
+// Worker 0 of a video from here on: its stop path armed, its children waited
+// for (a parent that ignored SIGCHLD would have them reaped unseen, every
+// wait failing and every exit status reading 0).
+static void prepare_video() {
+    signal(SIGCHLD, SIG_DFL);
+    if (video_worker != 0 || encoder.state != VIDEO_NONE) return;
+    encoder.state = VIDEO_PREPARED;
+    varnSetCleanupHook(stop_on_fatal);
+}
+
+// --- waiting for children ----------------------------------------------------
+
+// Waits for child pid up to `seconds`; 1 with its status and processor time
+// once it has ended, 0 when the time ran out, -1 (errno set) when it cannot
+// be waited for. Worker 0 clears *pid_slot as it reaps, so that the stop
+// path never kills a reaped process.
+static int wait_child(volatile sig_atomic_t *pid_slot, int *status, double *cpu, double seconds) {
+    double deadline = now_seconds() + seconds;
+    for (;;) {
+        struct rusage usage = {};
+        begin_change();
+        pid_t r = wait4(*pid_slot, status, WNOHANG, &usage);
+        int error = errno;
+        if (r > 0 || (r < 0 && error != EINTR)) *pid_slot = r > 0 ? 0 : -1;
+        end_change();
+        if (r > 0) {
+            *cpu = cpu_seconds_of(&usage);
+            return 1;
+        }
+        if (r < 0 && error != EINTR) {
+            errno = error;
+            return -1;
+        }
+        if (now_seconds() >= deadline) return 0;
+        struct timespec pause_time = {0, 5000000};
+        nanosleep(&pause_time, nullptr);
+    }
+}
+
+// Waits up to `seconds` for fd to be ready for `events`, the time running
+// from `since`; 0 when the time ran out. Signals do not end the wait.
+static int wait_ready(int fd, short events, double since, double seconds) {
+    for (;;) {
+        double left = since + seconds - now_seconds();
+        if (left <= 0) return 0;
+        struct pollfd p = {fd, events, 0};
+        int n = poll(&p, 1, static_cast<int>(left * 1000) + 1);
+        if (n > 0) return 1;
+        if (n < 0 && errno != EINTR) return 1;  // let the read or write report it
+    }
+}
+
+// --- helper processes --------------------------------------------------------
 
 int varnVideoDefaultJobs() {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
@@ -174,14 +422,28 @@ int varnVideoDefaultJobs() {
     return n > 4 ? 4 : static_cast<int>(n);
 }
 
+// An unlinked file for a helper's error stream, appended to by the helper,
+// read back by worker 0; -1 when none can be made (the stream is then lost).
+static int open_helper_log() {
+    FILE *file = tmpfile();
+    if (!file) return -1;
+    int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    fclose(file);
+    if (fd >= 0) fcntl(fd, F_SETFL, O_APPEND);
+    return fd;
+}
+
 void varnVideoStartWorkers(int count) {
     if (count < 1) count = 1;
     if (count > VIDEO_JOBS_MAX) count = VIDEO_JOBS_MAX;
+    prepare_video();
     int fds[VIDEO_JOBS_MAX][2];
     for (int w = 1; w < count; w++) {
-        if (pipe2(fds[w], O_CLOEXEC) != 0) varnFatalf("Cannot start the video's helper processes: %s", strerror(errno));
+        if (pipe2(fds[w], O_CLOEXEC) != 0)
+            varnFatalf("cannot start the video's helper processes: %s", strerror(errno));
         // Room for most of a frame: a helper draws on while worker 0 is busy.
         fcntl(fds[w][1], F_SETPIPE_SZ, 1 << 20);
+        helpers[w].log_fd = open_helper_log();
     }
     // Mesa's software renderer gives each process as many drawing threads as
     // there are processors; shared out, one each (or the processors per
@@ -198,9 +460,10 @@ void varnVideoStartWorkers(int count) {
     fflush(stderr);
     for (int w = 1; w < count; w++) {
         pid_t pid = fork();
-        if (pid < 0) varnFatalf("Cannot start the video's helper processes: %s", strerror(errno));
+        if (pid < 0) varnFatalf("cannot start the video's helper processes: %s", strerror(errno));
         if (pid > 0) {
             helpers[w].pid = pid;
+            video_workers = w + 1;  // the stop path kills the helpers started so far
             continue;
         }
         // The helper keeps the writing end of its own pipe only, so that
@@ -214,12 +477,13 @@ void varnVideoStartWorkers(int count) {
         signal(SIGINT, SIG_IGN);   // worker 0 ends the video on Ctrl+C
         signal(SIGPIPE, SIG_DFL);  // and ends a helper by closing its pipe
         timer_reports = 0;
-        // Until it draws, what fails in a helper fails in worker 0 as well,
-        // which says so: the helper's error stream waits.
-        helper_stderr = fcntl(2, F_DUPFD_CLOEXEC, 0);
-        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (helper_stderr >= 0 && null >= 0) dup2(null, 2);
-        if (null >= 0) close(null);
+        encoder.state = VIDEO_NONE;
+        varnSetCleanupHook(nullptr);
+        // Its error stream goes to a file worker 0 reads when the helper
+        // fails: what it says reaches the user with the failure.
+        if (helpers[w].log_fd >= 0) helper_logging = dup2(helpers[w].log_fd, 2) == 2;
+        for (int v = 1; v < count; v++)
+            if (helpers[v].log_fd >= 0) close(helpers[v].log_fd);
         helper_frame_fd = fds[w][1];
         video_worker = w;
         video_workers = count;
@@ -233,94 +497,205 @@ void varnVideoStartWorkers(int count) {
     video_workers = count;
 }
 
+// Worker 0 waits for helper w, which has ended or been stopped, and adds up
+// its processor time. A helper fails when it ends with an error, cannot be
+// waited for, or, unless `stopped` (worker 0 closed its pipe or killed it,
+// needing it no more), ends by a signal; the first failure is kept for the
+// report.
+static void wait_helper(int w, int stopped) {
+    if (helpers[w].pid <= 0) return;
+    int status = 0;
+    double cpu = 0;
+    int waited = wait_child(&helpers[w].pid, &status, &cpu, video_stall_seconds);
+    char failure[sizeof helper_failure] = "";
+    if (waited == 0) {
+        begin_change();
+        kill_and_reap(helpers[w].pid, 0);
+        helpers[w].pid = 0;
+        end_change();
+        snprintf(failure, sizeof failure, "did not end within %d s", video_stall_seconds);
+    } else if (waited < 0) {
+        snprintf(failure, sizeof failure, "cannot be waited for: %s", strerror(errno));
+    } else {
+        helpers_cpu_seconds += cpu;
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            snprintf(failure, sizeof failure, "exit status %d", WEXITSTATUS(status));
+        else if (WIFSIGNALED(status) && !stopped)
+            snprintf(failure, sizeof failure, "killed by signal %d", WTERMSIG(status));
+    }
+    if (failure[0] && !helper_failed) {
+        helper_failed = w;
+        memcpy(helper_failure, failure, sizeof failure);
+    }
+}
+
+// Prints the last lines helper w wrote to its error stream (its own
+// messages), each as "quarrymoth: helper process w: ...".
+static void print_helper_lines(int w) {
+    enum { LINES = 5, TAIL = 2048 };
+    int fd = helpers[w].log_fd;
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) return;
+    off_t from = st.st_size > TAIL ? st.st_size - TAIL : 0;
+    char text[TAIL];
+    ssize_t n = pread(fd, text, sizeof text, from);
+    if (n <= 0) return;
+    std::vector<std::string> lines;
+    std::string line;
+    for (ssize_t i = 0; i < n; i++) {
+        if (text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (from > 0 && !lines.empty()) lines.erase(lines.begin());  // cut by the window
+    size_t first = lines.size() > LINES ? lines.size() - LINES : 0;
+    for (size_t i = first; i < lines.size(); i++) {
+        fprintf(stderr, VARN_MESSAGE_PREFIX "helper process %d: %s\n", w, varnBoxText(lines[i].c_str()));
+    }
+}
+
+// --- the encoder -------------------------------------------------------------
+
+// Ends the program naming the file and the encoder's exit status (waited for
+// here unless the caller already has it); the fatal path removes the
+// temporary file.
+[[noreturn]] static void encoder_failed(int status);
+
+// Waits up to video_stall_seconds for the encoder to end; its exit status,
+// or -1 when a signal ended it. An encoder that does not end or cannot be
+// waited for fails the video.
+static int wait_encoder() {
+    int status = 0;
+    int waited = wait_child(&encoder.pid, &status, &encoder.cpu_seconds, video_stall_seconds);
+    if (waited == 0)
+        varnFatalf("ffmpeg did not finish %s within %d s of its last frame", encoder.output,
+                   video_stall_seconds);
+    if (waited < 0)
+        varnFatalf("ffmpeg writing %s cannot be waited for: %s", encoder.output, strerror(errno));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static void encoder_failed(int status) {
+    if (encoder.pipe_fd >= 0) close(encoder.pipe_fd);
+    encoder.pipe_fd = -1;
+    if (encoder.pid > 0) status = wait_encoder();
+    varnProgressEndLine();
+    varnFatalf("ffmpeg failed writing %s (exit status %d)", encoder.output, status);
+}
+
+[[noreturn]] static void encoder_stalled() {
+    varnProgressEndLine();
+    varnFatalf("ffmpeg took nothing for %d s writing %s", video_stall_seconds, encoder.output);
+}
+
 void varnVideoStart(const VideoJob *job, int total_frames) {
     if (video_worker > 0) {
         encoder.pipe_fd = helper_frame_fd;
         encoder.total_frames = total_frames;
-        if (helper_stderr >= 0) {
-            dup2(helper_stderr, 2);
-            close(helper_stderr);
-            helper_stderr = -1;
+        // What it said while loading, worker 0 said too: from here on, its own.
+        if (helper_logging && ftruncate(2, 0) != 0) {
         }
         return;
     }
+    prepare_video();
+    snprintf(encoder.output, sizeof encoder.output, "%s", job->output);
+    resolve_target(encoder.target, sizeof encoder.target, job->output);
+    // Interrupted while loading: no encoder, no file; the old one stays.
+    if (interrupts > 0) return;
     std::vector<std::string> arguments = varnVideoArguments(job);
     std::vector<char *> argv;
-    for (std::string &s : arguments) argv.push_back(&s[0]);
-    argv.push_back(nullptr);
-
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) varnFatal("Cannot start ffmpeg: no pipe");
+    if (pipe2(fds, O_CLOEXEC) != 0) varnFatalf("cannot start ffmpeg: %s", strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // Its own process group, so that Ctrl+C on the terminal reaches only us;
-    // default SIGPIPE and SIGINT whatever we ignore.
-    sigset_t defaults;
+    // default SIGPIPE and SIGINT whatever we ignore, and no signal blocked.
+    sigset_t defaults, none;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGINT);
+    sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid;
-    int error = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // The temporary file and the encoder come into being together, as far as
+    // the stop path can tell.
+    begin_change();
+    int made = create_temp(encoder.temp, sizeof encoder.temp, encoder.target);
+    int error = made ? 0 : errno;
+    pid_t pid = -1;
+    if (made) {
+        arguments.back() = encoder.temp;
+        for (std::string &s : arguments) argv.push_back(&s[0]);
+        argv.push_back(nullptr);
+        error = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
+        if (error != 0) unlink(encoder.temp);
+    }
+    if (error == 0) {
+        encoder.pid = pid;
+        encoder.frames_written = 0;
+        encoder.state = VIDEO_ENCODING;
+    }
+    end_change();
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(fds[0]);
     if (error != 0) {
         close(fds[1]);
-        varnFatalf("Cannot start ffmpeg: %s", strerror(error));
+        if (!made) varnFatalf("cannot write %s: %s", job->output, strerror(error));
+        varnFatalf("cannot start ffmpeg: %s", strerror(error));
     }
     // A larger pipe lets the renderer run about a frame ahead of the encoder
-    // (the default 64 KiB holds a twentieth of one); where refused, the default.
+    // (the default 64 KiB holds a twentieth of one); where refused, the
+    // default. Non-blocking, so that a stalled encoder is noticed.
     fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
     // A dead encoder shows as a failed write, not as a signal.
     signal(SIGPIPE, SIG_IGN);
-    encoder.pid = pid;
     encoder.pipe_fd = fds[1];
-    snprintf(encoder.output, sizeof encoder.output, "%s", job->output);
     encoder.fps = job->fps;
     encoder.total_frames = total_frames;
-    encoder.frames_written = 0;
-    encoder.started = encoder.last_report = now_seconds();
-    encoder.terminal = isatty(2);
+    encoder.started = now_seconds();
+    varnProgressStart("video", total_frames);
 }
 
-// Waits for the encoder; its exit status, or -1 when a signal ended it.
-static int wait_encoder() {
-    int status = 0;
-    struct rusage usage = {};
-    while (wait4(encoder.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+// Writes all of v (n pieces) to fd; 0 on an error. On worker 0's
+// non-blocking encoder pipe a wait longer than the stall limit without a byte
+// taken stops the video; a helper's blocking pipe to worker 0 waits until
+// worker 0 reads or ends.
+static int write_all(int fd, struct iovec *v, int n) {
+    double since = now_seconds();
+    while (n > 0) {
+        ssize_t written = writev(fd, v, n);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) return 0;
+            if (!wait_ready(fd, POLLOUT, since, video_stall_seconds)) encoder_stalled();
+            continue;
+        }
+        since = now_seconds();
+        // Skip what went out, part of a piece included.
+        size_t w = static_cast<size_t>(written);
+        while (n > 0 && w >= v->iov_len) {
+            w -= v->iov_len;
+            v++;
+            n--;
+        }
+        if (n > 0) {
+            v->iov_base = static_cast<unsigned char *>(v->iov_base) + w;
+            v->iov_len -= w;
+        }
     }
-    encoder.pid = -1;
-    encoder.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Ends the program naming the file and the encoder's exit status (waited for
-// here unless the caller already has it).
-[[noreturn]] static void encoder_failed(int status) {
-    if (encoder.pipe_fd >= 0) close(encoder.pipe_fd);
-    encoder.pipe_fd = -1;
-    if (encoder.pid > 0) status = wait_encoder();
-    if (encoder.terminal) fprintf(stderr, "\n");
-    varnFatalf("ffmpeg failed writing %s (exit status %d)", encoder.output, status);
-}
-
-static void report_progress(int force) {
-    double now = now_seconds();
-    double interval = encoder.terminal ? 0.25 : 5.0;
-    if (!force && now - encoder.last_report < interval) return;
-    encoder.last_report = now;
-    char text[256];
-    varnVideoProgressText(text, sizeof text, encoder.frames_written, encoder.total_frames, now - encoder.started,
-                          encoder.terminal);
-    fputs(text, stderr);
-    fflush(stderr);
+    return 1;
 }
 
 // Writes the frame's rows top first to fd, in gathered writes; 0 on an error.
@@ -334,84 +709,57 @@ static int write_rows(int fd, const unsigned char *pixels, int width, int height
             rows[n].iov_base = const_cast<unsigned char *>(pixels) + static_cast<size_t>(y - n) * row;
             rows[n].iov_len = row;
         }
-        struct iovec *v = rows;
-        int left = n;
-        while (left > 0) {
-            ssize_t written = writev(fd, v, left);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return 0;
-            }
-            // Skip what went out, part of a row included.
-            size_t w = static_cast<size_t>(written);
-            while (left > 0 && w >= v->iov_len) {
-                w -= v->iov_len;
-                v++;
-                left--;
-            }
-            if (left > 0) {
-                v->iov_base = static_cast<unsigned char *>(v->iov_base) + w;
-                v->iov_len -= w;
-            }
-        }
+        if (!write_all(fd, rows, n)) return 0;
         y -= n;
     }
     return 1;
 }
 
-// Worker 0 waits for helper w, which has closed its pipe, and adds up its
-// processor time. A helper fails when it ends with an error or, unless
-// `closed` (worker 0 closed its pipe, which ends it with SIGPIPE), by a signal;
-// the first failure is kept for the report.
-static void wait_helper(int w, int closed) {
-    int status = 0;
-    struct rusage usage = {};
-    while (wait4(helpers[w].pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    helpers[w].pid = 0;
-    helpers_cpu_seconds += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    if (helper_failure[0]) return;
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        snprintf(helper_failure, sizeof helper_failure, "exit status %d", WEXITSTATUS(status));
-    else if (WIFSIGNALED(status) && !closed)
-        snprintf(helper_failure, sizeof helper_failure, "killed by signal %d", WTERMSIG(status));
-}
-
 // Passes helper w's next frame of `size` bytes to the encoder; 0 when the
-// helper ended before sending it whole (the video stops there).
+// helper ended, or drew nothing for the stall limit (it is then killed),
+// before sending it whole: the video stops there.
 static int relay_frame(int w, size_t size) {
     static unsigned char *frame = nullptr;
     static size_t capacity = 0;
     if (size > capacity) {
         free(frame);
         frame = static_cast<unsigned char *>(malloc(size));
-        if (!frame) varnFatal("Out of memory for the video's frames");
+        if (!frame) varnFatalf("out of memory for the video's frames");
         capacity = size;
     }
     size_t got = 0;
+    int hung = 0;
+    double since = now_seconds();
     while (got < size) {
+        if (!wait_ready(helpers[w].fd, POLLIN, since, video_stall_seconds)) {
+            hung = 1;
+            break;
+        }
         ssize_t n = read(helpers[w].fd, frame + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
+        since = now_seconds();
     }
     if (got < size) {
         close(helpers[w].fd);
         helpers[w].fd = -1;
+        if (hung) {
+            begin_change();
+            kill_and_reap(helpers[w].pid, 0);
+            helpers[w].pid = 0;
+            end_change();
+            if (!helper_failed) {
+                helper_failed = w;
+                snprintf(helper_failure, sizeof helper_failure, "drew nothing for %d s", video_stall_seconds);
+            }
+        }
         wait_helper(w, 0);  // a helper ends early with an error, or by SIGTERM with none
         return 0;
     }
     // The frame is whole (rows top first, as the helper wrote them): on to the encoder.
-    const unsigned char *p = frame;
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = write(encoder.pipe_fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) encoder_failed(-1);
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    struct iovec whole = {frame, size};
+    if (!write_all(encoder.pipe_fd, &whole, 1)) encoder_failed(-1);
     return 1;
 }
 
@@ -434,20 +782,42 @@ void varnVideoWriteFrame(const unsigned char *pixels, int width, int height) {
         }
         encoder.frames_written++;
     }
-    report_progress(0);
+    varnProgressReport(encoder.frames_written, 0);
 }
 
 int varnVideoStopped() { return helpers_stopped; }
 
-// Worker 0 closes the helpers' pipes (a helper still drawing ends at its next
-// frame) and waits for them.
-static void end_helpers() {
+// Worker 0 waits for the helpers, their pipes closed; helpers still at work
+// when the video stopped early are no longer needed and are killed (one stuck
+// in a frame would never notice its closed pipe).
+static void end_helpers(int complete) {
     for (int w = 1; w < video_workers; w++) {
-        if (helpers[w].fd >= 0) close(helpers[w].fd);
-        helpers[w].fd = -1;
-        if (helpers[w].pid <= 0) continue;
+        if (!complete && helpers[w].pid > 0) {
+            begin_change();
+            kill(helpers[w].pid, SIGKILL);
+            end_change();
+        }
         wait_helper(w, 1);
     }
+}
+
+// Once the encoder has ended well: a file with frames replaces the target,
+// an empty one goes. Returns 1 when the target was replaced.
+static int keep_or_remove() {
+    int kept = 0, error = 0;
+    begin_change();
+    if (encoder.frames_written > 0) {
+        kept = rename(encoder.temp, encoder.target) == 0;
+        error = errno;
+    } else {
+        unlink(encoder.temp);
+    }
+    encoder.state = VIDEO_DONE;
+    end_change();
+    if (encoder.frames_written > 0 && !kept)
+        varnFatalf("cannot write %s: %s; the video is in %s", encoder.output, strerror(error),
+                   encoder.temp);
+    return kept;
 }
 
 void varnVideoFinish() {
@@ -456,32 +826,63 @@ void varnVideoFinish() {
         encoder.pipe_fd = -1;
         return;
     }
-    if (encoder.pid <= 0) return;
-    end_helpers();
-    report_progress(1);
-    if (encoder.terminal) fprintf(stderr, "\n");
-    close(encoder.pipe_fd);
+    if (encoder.state == VIDEO_NONE) return;
+    int encoding = encoder.state == VIDEO_ENCODING;
+    int complete = encoding && encoder.frames_written >= encoder.total_frames;
+    if (encoding) varnProgressReport(encoder.frames_written, 1);
+    varnProgressEndLine();
+    // The encoder's pipe closes first: no helper can keep it from finishing the file.
+    if (encoder.pipe_fd >= 0) close(encoder.pipe_fd);
     encoder.pipe_fd = -1;
-    int status = wait_encoder();
-    if (status != 0) encoder_failed(status);
+    for (int w = 1; w < video_workers; w++) {
+        if (helpers[w].fd >= 0) close(helpers[w].fd);
+        helpers[w].fd = -1;
+    }
+    int status = encoding ? wait_encoder() : 0;
+    // Without a frame there is no file to keep, whatever ffmpeg made of nothing.
+    if (status != 0 && encoder.frames_written > 0) encoder_failed(status);
     double took = now_seconds() - encoder.started;
-    double length = static_cast<double>(encoder.frames_written) / encoder.fps;
-    if (encoder.frames_written < encoder.total_frames)
-        fprintf(stderr, "video: stopped after %d of %d frames; %s holds the %.2f s rendered\n",
-                encoder.frames_written, encoder.total_frames, encoder.output, length);
-    else
-        fprintf(stderr, "video: %s written, %d frames (%.2f s at %d fps) in %.1f s, %.2fx real time\n",
-                encoder.output, encoder.frames_written, length, encoder.fps, took, took > 0 ? length / took : 0.0);
-    // Where the time went: this program (loading, rendering, reading back) and the encoder.
-    struct rusage self = {};
-    getrusage(RUSAGE_SELF, &self);
-    double own = self.ru_utime.tv_sec + self.ru_stime.tv_sec + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
-    if (video_workers > 1)
-        fprintf(stderr, "video: processor time %.1f s rendering in %d processes, %.1f s encoding\n",
-                own + helpers_cpu_seconds, video_workers, encoder.cpu_seconds);
-    else
-        fprintf(stderr, "video: processor time %.1f s rendering, %.1f s encoding\n", own, encoder.cpu_seconds);
-    if (helper_failure[0])
-        varnFatalf("A helper process drawing the video failed (%s); %s holds the frames before it",
-                   helper_failure, encoder.output);
+    double length = static_cast<double>(encoder.frames_written) / (encoder.fps > 0 ? encoder.fps : 1);
+    int kept = encoding && keep_or_remove();
+    if (kept) {
+        if (complete)
+            fprintf(stderr,
+                    VARN_MESSAGE_PREFIX
+                    "video: %s written, %d frames (%.2f s at %d fps) in %.1f s, %.2fx real time\n",
+                    encoder.output, encoder.frames_written, length, encoder.fps, took,
+                    took > 0 ? length / took : 0.0);
+        else
+            fprintf(stderr,
+                    VARN_MESSAGE_PREFIX
+                    "video: stopped after %d of %d frames; %s holds the %.2f s rendered\n",
+                    encoder.frames_written, encoder.total_frames, encoder.output, length);
+    } else {
+        PlainText t = {};
+        put_stopped(&t);
+        fputs(t.s, stderr);
+        encoder.state = VIDEO_DONE;
+    }
+    end_helpers(complete);
+    if (encoding) {
+        // Where the time went: this program (loading, rendering, reading back) and the encoder.
+        struct rusage self = {};
+        getrusage(RUSAGE_SELF, &self);
+        double own = cpu_seconds_of(&self);
+        if (video_workers > 1)
+            fprintf(stderr,
+                    VARN_MESSAGE_PREFIX
+                    "video: processor time %.1f s rendering in %d processes, %.1f s encoding\n",
+                    own + helpers_cpu_seconds, video_workers, encoder.cpu_seconds);
+        else
+            fprintf(stderr, VARN_MESSAGE_PREFIX "video: processor time %.1f s rendering, %.1f s encoding\n",
+                    own, encoder.cpu_seconds);
+    }
+    encoder.state = VIDEO_NONE;
+    if (helper_failed) {
+        print_helper_lines(helper_failed);
+        if (kept)
+            varnFatalf("a helper process drawing the video failed (%s); %s holds the frames before it",
+                       helper_failure, encoder.output);
+        varnFatalf("a helper process drawing the video failed (%s)", helper_failure);
+    }
 }

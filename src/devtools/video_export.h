@@ -9,11 +9,23 @@
 // frame's position for the capture's length, so the two start together and
 // end within a frame of each other.
 //
-// The encoder runs in its own process group: Ctrl+C reaches only this
-// program, which stops rendering, closes the pipe and lets ffmpeg finish a
-// playable file of what was rendered. Progress goes to stderr: a bar redrawn
-// in place on a terminal, a plain line every few seconds otherwise.
-// Main thread only.
+// ffmpeg writes a temporary file beside the video ("show.part-XXXXXX.mp4",
+// made new with the mode a new file gets), renamed over the video once
+// ffmpeg has ended well with at least one frame in it; otherwise it goes and
+// a file already there stays as it was.
+//
+// How a video stops. The encoder runs in its own process group: Ctrl+C
+// reaches only this program, which stops rendering at a whole round of
+// frames, closes the pipe and lets ffmpeg finish a playable file of what was
+// rendered (during loading: no encoder starts and nothing is written). A
+// second Ctrl+C (or SIGTERM), a fatal error (through the fatal path's
+// clean-up hook), or an encoder that takes nothing for video_stall_seconds
+// (or has not ended that long after its last frame) stops at once: the
+// encoder and the helpers are killed, the temporary file removed, one line
+// says what was kept, and the program ends with VARN_EXIT_FATAL. A helper
+// that draws nothing for that long is killed and fails the video like one
+// that died. Progress goes to stderr (devtools/render_progress.h).
+// Main thread only, but for varnVideoInterrupt.
 #pragma once
 
 #include <string>
@@ -32,6 +44,10 @@ struct VideoJob {
 };
 
 enum { VIDEO_FPS_MIN = 24, VIDEO_FPS_MAX = 120, VIDEO_FPS_DEFAULT = 60 };
+// How long the encoder may take nothing, or take to finish, before it counts
+// as stalled (the faststart rewrite of a long H.264 file takes seconds).
+enum { VIDEO_STALL_SECONDS = 60 };
+extern int video_stall_seconds;  // VIDEO_STALL_SECONDS; tests shorten it
 
 // How varnDumpFrame reads a frame for the encoder.
 extern const int video_bytes_per_pixel;
@@ -43,14 +59,14 @@ int varnVideoContainer(const char *path);
 std::vector<std::string> varnVideoArguments(const VideoJob *job);
 // "ffmpeg" found on PATH as an executable.
 int varnFfmpegAvailable();
-// Checks, before any rendering, that the encoder exists and that the file can
-// be written (creating no file that was not there); ends the program with a
-// one-line message otherwise.
+// Checks, before any rendering, that the encoder exists, that an existing
+// file may be written and that a new one can be made beside it (creating no
+// file that was not there); ends the program with a one-line message
+// otherwise.
 void varnVideoCheck(const char *output);
-
-// The progress text after `done` of `total` frames in `seconds`: the bar form
-// for a terminal (starting with "\r"), else one plain line ending in "\n".
-void varnVideoProgressText(char *out, int size, int done, int total, double seconds, int terminal);
+// Counts a SIGINT or SIGTERM: called from the program's signal handler
+// (async-signal-safe). The second one during a video stops it at once.
+void varnVideoInterrupt();
 
 // Render workers. A video may be drawn by several processes of this program
 // at once, each drawing every video_workers-th frame (frame n by worker
@@ -59,9 +75,11 @@ void varnVideoProgressText(char *out, int size, int done, int total, double seco
 // order, its own and those the others send through their pipes. On a
 // software renderer this keeps every processor busy where one process waits
 // on its passes. The helpers ignore Ctrl+C (worker 0 stops the video at a
-// whole round of frames and ends them), die with worker 0, print no timer
-// lines, and report their own fatal errors once they draw (before that, what
-// fails in them fails in worker 0 too, which reports it).
+// whole round of frames and ends them), die with worker 0 and print no timer
+// lines. Their error streams go to files: when a helper fails, worker 0
+// prints its last lines with the failure. What a helper says before it
+// draws is dropped once it draws: what fails in it then fails in worker 0
+// too, which says it once.
 enum { VIDEO_JOBS_MAX = 8 };
 extern int video_worker;   // 0 in the program itself, 1 .. video_workers - 1 in a helper
 extern int video_workers;  // processes drawing the video (1: this one alone)
@@ -73,15 +91,17 @@ int varnVideoDefaultJobs();
 // with video_worker and video_workers set.
 void varnVideoStartWorkers(int count);
 
-// Starts the encoder for the job (ends the program when it cannot start); in
-// a helper, connects the frames to worker 0 instead.
+// Starts the encoder for the job, writing the temporary file (ends the
+// program when it cannot start; starts nothing after a Ctrl+C); in a helper,
+// connects the frames to worker 0 instead.
 void varnVideoStart(const VideoJob *job, int total_frames);
 // Sends one frame (width x height in video_read_format, bottom row first);
 // worker 0 then passes on the helpers' frames up to its own next one.
 void varnVideoWriteFrame(const unsigned char *pixels, int width, int height);
 // 1 once a helper has stopped before its last frame: the video ends there.
 int varnVideoStopped();
-// Closes the pipe, waits for the encoder and the helpers and reports; a failed
-// encoder or helper ends the program (after the file is finished with what
-// was rendered). Safe to call when no encoder runs.
+// Closes the pipe, waits for the encoder, puts the file in place (or removes
+// it), waits for the helpers and reports; a failed encoder ends the program
+// with the old file left as it was, a failed helper after the file is put in
+// place with what was rendered. Safe to call when no encoder runs.
 void varnVideoFinish();

@@ -185,9 +185,13 @@ void varnDrawParticleBatch(const ParticleCall *call, const int *indices, const f
     glPopClientAttrib();
     varnPopState();
 
+    varnCountParticles(n);
+    tmpfree(mark);
+}
+
+void varnCountParticles(int n) {
     poly_count += 2 * n;
     vertex_count += 4 * n;
-    tmpfree(mark);
 }
 
 void varnDrawParticles(const float *positions, const float *sizes, const float *brightness,

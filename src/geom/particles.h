@@ -91,6 +91,9 @@ void varnDrawParticles(const float *positions, const float *sizes, const float *
 
 // Draws n <= PS_BATCH particles given by their numbers and keys.
 void varnDrawParticleBatch(const ParticleCall *call, const int *indices, const float *keys, int n);
+// What a batch of n particles adds to the counters (two polygons and four
+// vertices each, drawn or too small to draw), added without drawing.
+void varnCountParticles(int n);
 
 // (target - eye) / |target - eye|^2: its dot product with (p - eye) is 1.0
 // at the target's distance.

@@ -171,9 +171,9 @@ int varnCheckAtlasPicture(const char *path, int w, int h, char *error, size_t er
     // power-of-two size, and its side (twice the picture's) must fit the
     // largest texture side, 16384, as any picture's does.
     if (w == h && w >= 4 && varnNextPow2(w) == w && w <= ATLAS_MAX_SIDE) return 1;
-    snprintf(error, error_size,
-             "%s is %dx%d: a depth-of-field picture must be square with a power-of-two side from 4 to %d", path,
-             w, h, ATLAS_MAX_SIDE);
+    varnOwnMessagef(error, error_size,
+                    "%s is %dx%d: a depth-of-field picture must be square with a power-of-two side from 4 to %d",
+                    path, w, h, ATLAS_MAX_SIDE);
     return 0;
 }
 

@@ -581,7 +581,11 @@ void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn
     glDrawElements(GL_QUADS, cols * rows * 4, GL_UNSIGNED_INT, index);
 
     varnPopState();
+    varnCountWarpGrid(cols, rows);
+    tmpfree(mark);
+}
+
+void varnCountWarpGrid(int cols, int rows) {
     poly_count += cols * rows * 2;
     vertex_count += cols * rows;
-    tmpfree(mark);
 }

@@ -97,3 +97,5 @@ void varnDrawPictureAt(const Texture *tex, float x, float y, float zoom, float s
 // vertex and texture-coordinate client arrays are left enabled.
 void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn, float amplitude,
                   float extra, int flags);
+// What varnWarpGrid adds to the counters, added without drawing.
+void varnCountWarpGrid(int cols, int rows);

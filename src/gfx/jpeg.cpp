@@ -34,7 +34,7 @@ struct JpegErrors {
     JpegErrors *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
     char reason[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, reason);
-    snprintf(errors->text, sizeof errors->text, "cannot decode %s: %s", errors->path, reason);
+    varnOwnMessagef(errors->text, sizeof errors->text, "cannot decode %s: %s", errors->path, reason);
     longjmp(errors->fail, 1);
 }
 
@@ -83,8 +83,8 @@ unsigned char *varnDecodeJpeg(const char *path, int *width, int *height, char *e
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width > JPEG_MAX_SIDE || cinfo.image_height > JPEG_MAX_SIDE) {
-        snprintf(errors.text, sizeof errors.text, "%s is %ux%u: a picture may be at most %d pixels a side", path,
-                 cinfo.image_width, cinfo.image_height, JPEG_MAX_SIDE);
+        varnOwnMessagef(errors.text, sizeof errors.text, "%s is %ux%u: a picture may be at most %d pixels a side",
+                        path, cinfo.image_width, cinfo.image_height, JPEG_MAX_SIDE);
         longjmp(errors.fail, 1);
     }
     // Grayscale (and YCbCr) pictures come out as RGB; anything else that
@@ -100,7 +100,8 @@ unsigned char *varnDecodeJpeg(const char *path, int *width, int *height, char *e
         cinfo.output_width * cinfo.output_components, 1);
     rgb = static_cast<unsigned char *>(malloc(row_bytes * h));
     if (!rgb) {
-        snprintf(errors.text, sizeof errors.text, "%s: not enough memory for a %dx%d picture", path, w, h);
+        varnOwnMessagef(errors.text, sizeof errors.text, "%s: not enough memory for a %dx%d picture", path, w,
+                        h);
         longjmp(errors.fail, 1);
     }
     while (cinfo.output_scanline < cinfo.output_height) {

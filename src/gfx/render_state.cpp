@@ -88,12 +88,13 @@ void varnResetState(const float *rgba) {
     // The clear's colour quad still sees the previous frame's planes.
     if (rgba) varnClearFrame(rgba);
 
-    poly_count = vertex_count = 0;
     proj_shift_x = proj_shift_y = 0;
     camera_up[0] = 0, camera_up[1] = 1, camera_up[2] = 0;
     clip_near = clip_far = 0;
     stats_line_count = message_line_count = 0;
 }
+
+void varnResetCounts() { poly_count = vertex_count = 0; }
 
 void varnClearFrame(const float *rgba) {
     if (loading_done) {

@@ -6,10 +6,12 @@
 // below, and the two shared colours.
 //
 // Per-frame cycle: varnResetState zeroes clip_near/clip_far, the projection
-// shift, the up vector and the counters; the first varnOrtho (0.1 / 10) or
-// varnCamera (from the eye-target distance) fixes the planes for the rest of
-// the frame; varnBegin2D sets -1 / 1. Every routine assumes the show's GL
-// context is current (main thread only).
+// shift and the up vector; the first varnOrtho (0.1 / 10) or varnCamera (from
+// the eye-target distance) fixes the planes for the rest of the frame;
+// varnBegin2D sets -1 / 1. The counters are zeroed once per frame, before it
+// is drawn (varnResetCounts), not by the resets within it: the glow's reset
+// near the end of a frame leaves them counting the whole frame. Every routine
+// assumes the show's GL context is current (main thread only).
 //
 // Viewports: the letterbox (full width, the middle three quarters of the
 // window's height) unless the flags carry RF_RT_VIEWPORT, which selects the
@@ -70,8 +72,10 @@ extern const float colour_black[4];
 extern const float colour_white[4];
 
 // Full GL state reset; then varnClearFrame(rgba) unless rgba is null; then the
-// per-frame resets (counters, projection shift, up vector, planes).
+// per-pass resets (projection shift, up vector, planes, the overlay's lines).
 void varnResetState(const float *rgba);
+// Zeroes poly_count and vertex_count: a frame starts.
+void varnResetCounts();
 // Clears the letterbox (the whole window for the show's first eight clears);
 // unless rgba is colour_black, adds a full-screen quad of that colour.
 void varnClearFrame(const float *rgba);

@@ -21,8 +21,8 @@ unsigned char *varnDecodeRgba(const char *path, const char *alpha_path, VarnAlph
         return nullptr;
     }
     if (alpha && (aw != w || ah != h)) {
-        snprintf(error, error_size, "alpha picture %s is %dx%d but its picture %s is %dx%d", alpha_path, aw,
-                 ah, path, w, h);
+        varnOwnMessagef(error, error_size, "alpha picture %s is %dx%d but its picture %s is %dx%d", alpha_path,
+                        aw, ah, path, w, h);
         free(alpha);
         free(rgb);
         return nullptr;
@@ -31,7 +31,7 @@ unsigned char *varnDecodeRgba(const char *path, const char *alpha_path, VarnAlph
     const size_t count = static_cast<size_t>(w) * h;
     unsigned char *rgba = static_cast<unsigned char *>(malloc(count * 4));
     if (!rgba) {
-        snprintf(error, error_size, "%s: not enough memory for a %dx%d picture", path, w, h);
+        varnOwnMessagef(error, error_size, "%s: not enough memory for a %dx%d picture", path, w, h);
         free(alpha);
         free(rgb);
         return nullptr;

@@ -15,6 +15,7 @@ PFNGLACTIVETEXTUREARBPROC varn_glActiveTextureARB = nullptr;
 PFNGLCLIENTACTIVETEXTUREARBPROC varn_glClientActiveTextureARB = nullptr;
 
 GLenum clamp_mode = GL_CLAMP;
+int swap_control = 0;
 
 int varnHasToken(const char *list, const char *name) {
     if (!list || !name) return 0;
@@ -53,14 +54,18 @@ void varnCheckExtensions() {
 
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    if (units < 2)
-        varnFatalf("Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!",
-                   units);
+    if (units < 2) {
+        char text[128];
+        snprintf(text, sizeof text,
+                 "Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!", units);
+        varnFatal(text);
+    }
 
     if (!varnFetchMultitexture()) varnFatal("wglGetProcAddress error on multitexture!");
 
     // Swap control goes through SDL; a refusal leaves the driver's default.
-    if (varnSetSwapInterval(vsync ? 1 : 0) != 0)
+    swap_control = varnSetSwapInterval(vsync ? 1 : 0) == 0;
+    if (!swap_control)
         varnWarn("Your shitty 3d card doesnt support WGL_EXT_swap_control, using the driver defaults");
 
     if (fsaa != 1) return;
@@ -74,6 +79,10 @@ void varnCheckExtensions() {
             varnFatal("Multisample init failed!");
         varnFetchMultitexture();  // entries belong to the new context
     }
+}
+
+void varnUseSwapInterval(int interval) {
+    if (swap_control) varnSetSwapInterval(interval);
 }
 
 GLenum varnClampModeForVersion(const char *version) {

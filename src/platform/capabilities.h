@@ -2,8 +2,9 @@
 //
 // varnCheckExtensions (right after the first context is current) requires
 // GL_ARB_multitexture with two units and GL_ARB_texture_env_combine, fetches
-// the multitexture entries, applies the VSync setting and switches to a
-// multisampled window when FSAA is asked for and possible. varnCheckFramebuffer
+// the multitexture entries, tries the VSync setting (swap_control tells
+// whether the driver took it) and switches to a multisampled window when
+// FSAA is asked for and possible. varnCheckFramebuffer
 // requires 24 colour bits and picks the clamp mode from the GL version.
 // varnCheckGLError ends the program on any GL error left at the end of a frame.
 // Missing capabilities end the program through varnFatal; the fallbacks (no
@@ -14,6 +15,9 @@
 #include "platform/gl_api.h"
 
 extern GLenum clamp_mode;  // GL_CLAMP_TO_EDGE from GL 1.2 on, else GL_CLAMP
+// 1 when the driver let varnCheckExtensions set the swap interval; 0 leaves
+// the driver's default (after one warning).
+extern int swap_control;
 
 // 1 if name is one whole space-separated token of the extension list.
 int varnHasToken(const char *list, const char *name);
@@ -23,6 +27,10 @@ void *varnGetProc(const char *name);
 // Fetches the three multitexture entries; 1 if the first two were found.
 int varnFetchMultitexture();
 void varnCheckExtensions();
+// Sets the swap interval of the current context (0: no wait for the
+// display's refresh, 1: VSync) where the driver has swap control; nothing
+// otherwise. Start-up loads with 0 and shows with the chosen one.
+void varnUseSwapInterval(int interval);
 void varnCheckFramebuffer();
 // GL_CLAMP_TO_EDGE if the version string starts with major.minor >= 1.2.
 GLenum varnClampModeForVersion(const char *version);

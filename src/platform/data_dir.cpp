@@ -56,13 +56,9 @@ void varnEnterDataHomeOf(const char *exe_dir) {
     if (home.empty()) {
         std::string candidates[2];
         data_home_candidates(exe_dir, candidates);
-        std::string text = "data/ not found: looked in " + candidates[0] + "data and " + candidates[1] + "data";
-        varnFatal(text.c_str());
+        varnFatalf("data/ not found: looked in %sdata and %sdata", candidates[0].c_str(), candidates[1].c_str());
     }
-    if (chdir(home.c_str()) != 0) {
-        std::string text = "cannot enter " + home + ": " + strerror(errno);
-        varnFatal(text.c_str());
-    }
+    if (chdir(home.c_str()) != 0) varnFatalf("cannot enter %s: %s", home.c_str(), strerror(errno));
 }
 
 void varnEnterDataHome() {

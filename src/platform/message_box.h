@@ -1,8 +1,12 @@
-// Message boxes captioned with the show title, over SDL.
+// Message boxes captioned with the show title, in GTK 3.
 //
 // A box is shown only where somebody can answer it: not without a display
 // (neither DISPLAY nor WAYLAND_DISPLAY), not under the offscreen or dummy
-// video driver, not when QUARRYMOTH_NO_MESSAGE_BOXES is set (tests and CI).
+// video driver, not when QUARRYMOTH_NO_MESSAGE_BOXES is set (tests and CI),
+// and not where the toolkit cannot open the display; the text is on stderr
+// in every case (core/fatal.h writes it there first). The box is modal, kept
+// above other windows, with the error or warning icon, the text as it is and
+// one OK button (Enter, Escape or the close box answer it too).
 #pragma once
 
 // 1 when a message box can be shown to somebody.

@@ -194,17 +194,6 @@ void varnSwapBuffers() {
     varnPresentNext();
 }
 
-void varnSwapLoadingFrame() {
-    static Uint32 last_shown = 0;
-    Uint32 now = SDL_GetTicks();
-    if (varnPresentScales() && last_shown && now - last_shown < 1000u / LOADING_FRAMES_PER_SECOND) {
-        glFlush();  // drawn, to the rasteriser, not shown
-        return;
-    }
-    last_shown = now;
-    varnSwapBuffers();
-}
-
 // Releases the context and destroys the window of one set, where they exist.
 static void close_set(WindowSet *s) {
     if (s->context) {
@@ -232,6 +221,14 @@ void varnCloseWindow() {
 }
 
 int varnSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval); }
+
+int varnDisplayRefreshRate() {
+    SDL_Window *w = set_in_use()->window;
+    int display = w ? SDL_GetWindowDisplayIndex(w) : -1;
+    SDL_DisplayMode mode = {};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
 
 void varnSleep(int ms) { SDL_Delay(ms > 0 ? static_cast<Uint32>(ms) : 0); }
 

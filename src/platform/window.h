@@ -40,12 +40,6 @@ int varnOpenMultisampleWindow(int fullscreen, int depth, const char *title, int 
 // Presents the frame (scaled onto the drawable where its size differs) and
 // flushes the GL command stream.
 void varnSwapBuffers();
-// A loading-screen frame: swapped like any other where it is shown as drawn;
-// where it is scaled, shown at most LOADING_FRAMES_PER_SECOND a second and
-// otherwise only flushed (the loader draws a frame for every texture, and
-// scaling each would take longer than the loading).
-void varnSwapLoadingFrame();
-enum { LOADING_FRAMES_PER_SECOND = 30 };
 void varnCloseWindow();
 
 // 1 when the window has a screen to go on: SDL_VIDEODRIVER is set (the user's
@@ -72,6 +66,9 @@ SDL_Window *varnCurrentWindow();
 VarnWindowProc varnCurrentWindowProc();
 // 0 on success, -1 when the driver refuses the interval.
 int varnSetSwapInterval(int interval);
+// Refreshes per second of the display the window is on; 0 when the system
+// does not tell (or there is no window).
+int varnDisplayRefreshRate();
 void varnSleep(int ms);
 // Polls at most one event; 1 if one was taken.
 int varnPollEvent(SDL_Event *event);

@@ -243,6 +243,7 @@ void load_assets() {
     cloud_light = ps_occlusion(&cloud_points[0][0], cloud_count, &cloud_points[0][0], cloud_count, light,
                                0.45f, 0.97f);
     varnLoadingStep();
+    varnLoadingEnd();  // the last step's frame, if its time had not come
 
     // Loading ends when its frames are drawn: a driver that queues frames
     // (an offscreen surface's swap does not flush) would otherwise still

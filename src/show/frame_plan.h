@@ -126,3 +126,9 @@ const ShowSection *show_section_at(float t);
 
 // The end of the script in patterns: the end card has faded out.
 #define SHOW_SCRIPT_END 39.5f
+// The soundtrack the script plays over: SHOW_SOUNDTRACK_END patterns of 16
+// beats at SHOW_TEMPO beats per minute (278.26 s: the show's length, 4:38),
+// silent after the script's end. Whole numbers: the build reads them too,
+// for the length the manual page gives.
+#define SHOW_SOUNDTRACK_END 40
+#define SHOW_TEMPO 138

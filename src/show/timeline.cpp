@@ -39,7 +39,11 @@ void draw_scene(const PlanDraw &d) {
 }
 
 void draw_planned(const PlanDraw &d) {
-    if (timeline_fast_path && plan_draw_adds_nothing(&d)) return;
+    if (timeline_fast_path && plan_draw_adds_nothing(&d)) {
+        // Left out, but counted as drawn: the statistics do not depend on the shortcut.
+        if (d.call == DRAW_WARP_GRID) varnCountWarpGrid(GRID_COLUMNS, GRID_ROWS);
+        return;
+    }
     switch (d.call) {
     case DRAW_SCENE: draw_scene(d); break;
     case DRAW_PICTURE: varnDrawPicture(*d.tex, d.x, d.y, d.zoom, d.sx, d.sy, d.angle, d.level, d.flags); break;
@@ -127,6 +131,7 @@ int timeline_fast_path = 1;
 void (*frame_phase_hook)(int phase) = nullptr;
 
 void draw_frame_plan(const FramePlan *plan) {
+    varnResetCounts();
     int i = 0;
     for (; i < plan->draw_count && plan->draws[i].layer == LAYER_MAIN_SCENE; i++) draw_planned(plan->draws[i]);
     phase_done(PHASE_SCENE);

@@ -108,7 +108,9 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
     FILE *file = varnOpenDataFile(path);
     if (!file) {
         varnSoundClose();
-        varnFatalf("%s not found", path);
+        char text[1024];
+        snprintf(text, sizeof text, "%s not found", path);
+        varnFatal(text);
     }
     size_t size = 0;
     int code = SOUND_OK;

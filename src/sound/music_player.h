@@ -13,9 +13,11 @@
 
 extern SoundStream *music_stream;  // null until opened and after closing
 extern int music_channel;          // -1 until playback starts
-// SOUND_OUTPUT_DEVICE (heard), or SOUND_OUTPUT_MANUAL for offline renders:
-// nothing plays aloud, the position moves only by seeks, and the end of the
-// stream is never reached by playing. Read by varnMusicOpen.
+// SOUND_OUTPUT_DEVICE (heard; silent where no device can be opened),
+// SOUND_OUTPUT_SILENT (--mute: the same clock, heard nowhere), or
+// SOUND_OUTPUT_MANUAL for offline renders: nothing plays aloud, the position
+// moves only by seeks, and the end of the stream is never reached by playing.
+// Read by varnMusicOpen.
 extern int music_output;
 // Told about the end of the soundtrack, from the audio thread: set it before
 // varnMusicOpen and leave it alone while the music plays. Null: nobody is told.

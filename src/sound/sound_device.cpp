@@ -2,8 +2,10 @@
 #include "sound/sound_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "sound/sound_stream.h"
@@ -42,6 +44,54 @@ static void reset_mix_record() {
     mix.mix_time_ns = 0;
 }
 
+// ALSA's error handler type; ours prints nothing.
+typedef void (*AlsaErrorHandler)(const char *file, int line, const char *function, int err, const char *fmt, ...);
+static void alsa_quiet(const char *, int, const char *, int, const char *, ...) {}
+
+// Without a sound card the ALSA library prints a stream of its own
+// configuration errors on stderr while SDL tries to open its default device;
+// SDL's error text says what matters in one line. The library is the one SDL
+// has loaded (never loaded here); its handler stays quiet from then on.
+static void quiet_alsa() {
+    const char *driver = SDL_GetCurrentAudioDriver();
+    if (!driver || strcmp(driver, "alsa") != 0) return;
+    void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!alsa) return;
+    typedef int (*SetHandler)(AlsaErrorHandler);
+    SetHandler set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(alsa_quiet);
+    dlclose(alsa);
+}
+
+// Starts SDL's audio with `driver` (null: SDL_AUDIODRIVER or SDL's own choice)
+// and opens its default device; the device id, or 0 with SDL's reason in
+// `why` and the audio subsystem stopped.
+static SDL_AudioDeviceID open_sdl_device(const char *driver, int rate, SDL_AudioSpec *have, char *why,
+                                         size_t why_size) {
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    int started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!started) {
+        snprintf(why, why_size, "%s", SDL_GetError());
+        return 0;
+    }
+    quiet_alsa();
+    SDL_AudioSpec want = {};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = SOUND_BUFFER_FRAMES;
+    want.callback = device_callback;
+    // No allowed changes: SDL converts to whatever the hardware takes, so the
+    // mix always sees `rate` stereo floats.
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, have, 0);
+    if (id == 0) {
+        snprintf(why, why_size, "%s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return id;
+}
+
 int varnSoundInit(int rate, int output) {
     if (sound_device.initialised) {
         sound_error = SOUND_ERR_INITIALISED;
@@ -63,21 +113,19 @@ int varnSoundInit(int rate, int output) {
         sound_error = SOUND_OK;
         return 1;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        sound_error = SOUND_ERR_INIT;
-        return 0;
+    SDL_AudioSpec have = {};
+    SDL_AudioDeviceID id = 0;
+    char why[256];
+    if (output == SOUND_OUTPUT_DEVICE) {
+        id = open_sdl_device(nullptr, rate, &have, why, sizeof why);
+        if (id == 0) {
+            fprintf(stderr, "quarrymoth: no sound device (%s); playing silently on SDL_AUDIODRIVER=dummy\n", why);
+            fflush(stderr);
+            sound_device.output = SOUND_OUTPUT_SILENT;
+        }
     }
-    SDL_AudioSpec want = {}, have = {};
-    want.freq = rate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = SOUND_BUFFER_FRAMES;
-    want.callback = device_callback;
-    // No allowed changes: SDL converts to whatever the hardware takes, so the
-    // mix always sees `rate` stereo floats.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) id = open_sdl_device("dummy", rate, &have, why, sizeof why);
     if (id == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sound_error = SOUND_ERR_INIT;
         return 0;
     }
@@ -94,7 +142,7 @@ int varnSoundInit(int rate, int output) {
 
 void varnSoundClose() {
     if (!sound_device.initialised) return;
-    if (sound_device.output == SOUND_OUTPUT_DEVICE) {
+    if (sound_device.output != SOUND_OUTPUT_MANUAL) {
         SDL_CloseAudioDevice(sound_device.id);  // joins the audio thread
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -121,12 +169,12 @@ void varnSoundDetach(SoundStream *stream) {
     if (!sound_device.initialised) return;
     // SDL holds the device lock for the whole callback: taking it waits for a
     // running mix, after which the stream is no longer touched.
-    if (sound_device.output == SOUND_OUTPUT_DEVICE) SDL_LockAudioDevice(sound_device.id);
+    if (sound_device.output != SOUND_OUTPUT_MANUAL) SDL_LockAudioDevice(sound_device.id);
     {
         std::lock_guard<std::mutex> hold(sound_device.lock);
         if (sound_device.stream == stream) sound_device.stream = nullptr;
     }
-    if (sound_device.output == SOUND_OUTPUT_DEVICE) SDL_UnlockAudioDevice(sound_device.id);
+    if (sound_device.output != SOUND_OUTPUT_MANUAL) SDL_UnlockAudioDevice(sound_device.id);
 }
 
 void varnSoundMix(float *out, int frames) {

@@ -51,6 +51,7 @@ enum SoundError {
 
 enum SoundOutput {
     SOUND_OUTPUT_DEVICE,  // SDL audio device, mixed in real time by its thread
+    SOUND_OUTPUT_SILENT,  // SDL's dummy device: mixed in real time, heard nowhere
     SOUND_OUTPUT_MANUAL   // no device: the caller mixes (tests, offline work)
 };
 
@@ -70,7 +71,7 @@ struct SoundMixRecord {
 
 struct SoundDevice {
     int initialised;
-    int output;
+    int output;          // SOUND_OUTPUT_SILENT also after a fallback
     unsigned int id;     // SDL audio device id (0 in manual output)
     int rate;            // frames per second
     int buffer_frames;   // frames per mix the device asks for
@@ -86,7 +87,12 @@ extern SoundDevice sound_device;
 
 float varnSoundGetVersion();
 // Opens the output at `rate` frames per second, stereo. 1 on success; 0 with
-// the error code set otherwise.
+// the error code set otherwise. A sound device that cannot be opened (no sound
+// card, no sound server, a driver SDL_AUDIODRIVER names but cannot start) is
+// not an error: one line on stderr says so, and the output falls back to
+// SOUND_OUTPUT_SILENT, with the same clock. The ALSA library's own
+// diagnostics are kept off stderr from the first device opened through it
+// (SDL reports what matters in one line).
 int varnSoundInit(int rate, int output);
 // Stops the audio thread (waiting for it) and releases the device. Safe when
 // nothing is open.

@@ -196,7 +196,7 @@ void varnStreamMix(SoundStream *s, float *out, int frames, int64_t device_start,
             s->seek_pending = 0;
             // This mix is heard `latency` frames from now; the clock will have
             // run on from the request by then.
-            if (sound_device.output == SOUND_OUTPUT_DEVICE && !s->paused) {
+            if (sound_device.output != SOUND_OUTPUT_MANUAL && !s->paused) {
                 int64_t waited = now_ns > s->seek_ns ? now_ns - s->seek_ns : 0;
                 target += sound_device.latency_frames + waited * s->rate / 1000000000;
             }

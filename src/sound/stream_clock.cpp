@@ -18,7 +18,7 @@ static int64_t heard_device_frame(const SoundMixRecord *m, int64_t now) {
 
 int64_t varnStreamPositionAt(SoundStream *s, const SoundMixRecord *m, int64_t now) {
     int64_t heard = heard_device_frame(m, now);
-    int realtime = m->output == SOUND_OUTPUT_DEVICE;
+    int realtime = m->output != SOUND_OUTPUT_MANUAL;
 
     // Newest segment that has begun to be heard.
     int64_t found = -1;

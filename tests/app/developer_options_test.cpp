@@ -99,10 +99,10 @@ TEST(DeveloperOptions, BadValuesAndCombinationsAreUsageErrors) {
         {{"--video", "a.mp4", "--jobs", "two"}, "bad number of processes 'two'"},
         {{"--jobs", "2"}, "--jobs applies to --video only"},
         {{"--capture", "--jobs", "2"}, "--jobs applies to --video only"},
-        {{"--start", "-1"}, "bad pattern '-1' for --start"},
-        {{"--start", "x"}, "bad pattern 'x' for --start"},
-        {{"--start", "nan"}, "bad pattern 'nan' for --start"},
-        {{"--video", "a.mp4", "--to", "0"}, "bad pattern '0' for --to"},
+        {{"--start", "-1"}, "bad pattern '-1' for --start: use a number from 0 up to 39.5, not included"},
+        {{"--start"}, "bad pattern '' for --start"},
+        {{"--video", "a.mp4", "--to", "0"}, "bad pattern '0' for --to: use a number above 0, up to 40"},
+        {{"--video", "a.mp4", "--from", "45"}, "bad pattern '45' for --from: use a number from 0 up to 40"},
         {{"--video", "a.mp4", "--from", "4", "--to", "4"}, "--to must come after --from"},
         {{"--from", "1"}, "--from and --to bound --video and --capture only"},
         {{"--fps", "30"}, "--fps applies to --video and --capture only"},
@@ -123,12 +123,31 @@ TEST(DeveloperOptions, HelpNamesEveryOptionAndTheVsyncRule) {
         EXPECT_EQ(p.result, OPTIONS_EXIT_OK);
         for (const char *option : {"-h", "--help", "--version", "--windowed", "--fullscreen", "--mode", "--vsync",
                                    "--no-vsync", "--loop", "--fsaa", "--no-dialog", "--start", "--video", "--fps",
-                                   "--jobs", "--from", "--to", "--capture", "--stats", "--messages", "--option=VALUE"})
+                                   "--jobs", "--from", "--to", "--capture", "--stats", "--messages", "--timers",
+                                   "--option=VALUE"})
             EXPECT_NE(p.out.find(option), std::string::npos) << option;
         EXPECT_NE(p.out.find("VSync\n                              is on in the dialog and off with --no-dialog"),
                   std::string::npos) << p.out;
         EXPECT_NE(p.out.find("ends by itself"), std::string::npos);
     }
+}
+
+// The keys, as the README's key table has them: each with what it does.
+TEST(DeveloperOptions, HelpListsTheKeys) {
+    std::string out = parse({"--help"}).out;
+    for (const char *line : {"  Escape, closing the window  quit\n", "  Pause, Space                pause / resume\n",
+                             "  Page Up, Left arrow         back one pattern", "  Page Down, Right arrow      forward one pattern\n",
+                             "  Home                        back to the start\n",
+                             "  Alt+Enter, F11              toggle full screen\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+}
+
+TEST(DeveloperOptions, TimersAreOffUnlessAskedFor) {
+    EXPECT_EQ(parse({}).options.timers, 0);
+    EXPECT_EQ(parse({"--timers"}).options.timers, 1);
+    Parsed p = parse({"--video", "a.mp4", "--timers"});
+    EXPECT_EQ(p.result, OPTIONS_RUN) << p.err;
+    EXPECT_EQ(p.options.timers, 1);
 }
 
 }  // namespace

@@ -40,21 +40,11 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-# A screen of our own on the first free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2>/dev/null)
-if [ -z "$display" ]; then
-    echo "FAIL: Xvfb did not start"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-export DISPLAY=:$display
-echo "Xvfb on $DISPLAY"
+# A screen of our own on the first free display number. The waits below only
+# catch a hang: each returns as soon as what it waits for is there, and allows
+# several times what a busy two-core machine needs.
+source "$(dirname "$0")/../support/x_screen.sh"
+x_screen_start
 
 stdbuf -oL xev -root -event substructure >"$work/xev.log" 2>&1 &
 xev_pid=$!
@@ -85,30 +75,13 @@ if ! cc -o "$work/close_window" "$work/close_window.c" -lX11; then
 fi
 
 # start ARGS...: the program, with the pointer in a corner so that keys reach
-# the dialog only if it took the focus itself.
+# the dialog only if it took the focus itself; --timers prints "precalc in"
+# when loading has ended.
 start() {
     xdotool mousemove 0 0
     : >"$work/err"
-    "$exe" "$@" >"$work/out" 2>"$work/err" &
+    "$exe" --timers "$@" >"$work/out" 2>"$work/err" &
     pid=$!
-}
-
-# finish SECONDS: waits for the program to end; sets $rc to its exit code, or
-# to "timeout" after killing it.
-finish() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$pid" 2>/dev/null; do
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
-            pid=""
-            rc=timeout
-            return
-        fi
-        sleep 0.1
-    done
-    wait "$pid" 2>/dev/null
-    rc=$?
-    pid=""
 }
 
 # wait_window REGEX SECONDS: sets $window to a viewable window whose name
@@ -164,7 +137,7 @@ since_mark() { tail -n +$((mark_line + 1)) "$work/xev.log"; }
 wait_mapped() {
     local h
     h=$(hex "$1")
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         grep -q "window $h, override" "$work/xev.log" && return 0
         sleep 0.1
     done
@@ -174,7 +147,7 @@ wait_mapped() {
 # expect_dialog: the dialog is on screen, centred, of fixed size, and has the
 # keyboard; sets $dialog.
 expect_dialog() {
-    if ! wait_window '^VARN$' 20; then
+    if ! wait_window '^VARN$' 60; then
         fail "no dialog titled VARN"
         return 1
     fi
@@ -186,7 +159,7 @@ expect_dialog() {
     fi
     fixed_size "$dialog" || fail "dialog can be resized"
     local focus=""
-    for _ in $(seq 30); do
+    for _ in $(seq 100); do
         focus=$(xdotool getwindowfocus 2>/dev/null)
         [ "$focus" = "$dialog" ] && break
         sleep 0.1
@@ -214,7 +187,7 @@ expect_no_window_after_mark() {
 
 # expect_quiet_exit WHAT
 expect_quiet_exit() {
-    finish 10
+    finish 30
     if [ "$rc" != 0 ]; then
         fail "$1: exit $rc, expected 0"
         return 1
@@ -239,7 +212,7 @@ expect_show() {
     dialog_hex=$(hex "$dialog")
     mark
     xdotool key --delay 100 "$@"
-    if ! wait_window 'Tarnfest 2005 Invitation' 30; then
+    if ! wait_window 'Tarnfest 2005 Invitation' 60; then
         fail "$what: no show window"
         finish 1
         return
@@ -291,7 +264,7 @@ expect_show() {
     fi
     xdotool windowfocus --sync "$show"
     xdotool key Escape
-    finish 15
+    finish 30
     if [ "$rc" != 0 ]; then
         fail "$what: exit $rc after Escape in the show"
         return
@@ -376,7 +349,7 @@ if wait_stderr "precalc in" 120; then
         pass "offscreen driver: started without a dialog"
     fi
     kill -INT "$pid"
-    finish 10
+    finish 30
     [ "$rc" = 0 ] || fail "offscreen driver: exit $rc after SIGINT"
 else
     fail "offscreen driver: the show did not start"

@@ -73,4 +73,14 @@ TEST(Options, BadInputGivesOneLineThenUsage) {
     }
 }
 
+// --mute is a switch of its own, off unless given, and listed in the help.
+TEST(Options, MuteIsOffUnlessGiven) {
+    EXPECT_EQ(parse({}).options.mute, 0);
+    Parsed p = parse({"--mute", "--no-dialog"});
+    EXPECT_EQ(p.result, OPTIONS_RUN);
+    EXPECT_EQ(p.options.mute, 1);
+    EXPECT_EQ(p.options.no_dialog, 1);
+    EXPECT_NE(parse({"--help"}).out.find("--mute"), std::string::npos);
+}
+
 }  // namespace

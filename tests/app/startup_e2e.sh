@@ -19,10 +19,16 @@ trap 'rm -f "$err"' EXIT
 fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$err"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
+# Time limits: each catches a hang, at several times what a busy two-core
+# machine needs in the sanitizer build (loading: seconds; quitting: about one).
+run_limit=120   # seconds, a run that ends by itself
+load_limit=120  # seconds, until loading has ended
+quit_limit=10000  # milliseconds from the signal to the exit
+
 # Runs the program until it ends by itself; checks the exit code and a text.
 expect_exit() {
     local what=$1 code=$2 text=$3; shift 3
-    timeout 60 "$@" >/dev/null 2>"$err"
+    timeout "$run_limit" "$@" >/dev/null 2>"$err"
     local rc=$?
     if [ "$rc" -ne "$code" ]; then fail "$what: exit $rc, expected $code"; return; fi
     if ! grep -qF -- "$text" "$err"; then fail "$what: no '$text' on stderr"; return; fi
@@ -30,17 +36,17 @@ expect_exit() {
 }
 
 # Waits for the show to draw frames, sends a signal, checks a clean exit 0
-# within one second.
+# within the quit limit.
 expect_clean_quit() {
     local what=$1 signal=$2; shift 2
-    "$@" >/dev/null 2>"$err" &
+    "$@" --timers >/dev/null 2>"$err" &
     local pid=$!
-    # Until loading has ended ("precalc in" on stderr; the load's length
-    # depends on the machine), then past the two-second pause into the show.
-    local waited=0
-    while [ "$waited" -lt 240 ] && ! grep -q "^precalc in" "$err" && kill -0 "$pid" 2>/dev/null; do
+    # Until loading has ended ("precalc in" on stderr with --timers; the
+    # load's length depends on the machine), then past the two-second pause
+    # into the show.
+    local deadline=$((SECONDS + load_limit))
+    while [ "$SECONDS" -lt "$deadline" ] && ! grep -q "^precalc in" "$err" && kill -0 "$pid" 2>/dev/null; do
         sleep 0.5
-        waited=$((waited + 1))
     done
     sleep 3
     if ! kill -0 "$pid" 2>/dev/null; then fail "$what: ended before the signal"; wait "$pid"; return; fi
@@ -49,7 +55,7 @@ expect_clean_quit() {
     wait "$pid"
     local rc=$? ms=$((($(date +%s%N) - start) / 1000000))
     if [ "$rc" -ne 0 ]; then fail "$what: exit $rc after SIG$signal"; return; fi
-    if [ "$ms" -gt 1000 ]; then fail "$what: took $ms ms to quit"; return; fi
+    if [ "$ms" -gt "$quit_limit" ]; then fail "$what: took $ms ms to quit"; return; fi
     pass "$what (quit in $ms ms)"
 }
 

@@ -29,12 +29,12 @@ done
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
 failures=0
-tmp=$(mktemp -d)
+work=$(mktemp -d)
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
     wait 2>/dev/null
-    rm -rf "$tmp"
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -43,21 +43,18 @@ pass() { echo "ok: $*"; }
 log() { echo "  ($SECONDS s) $*"; }
 
 # An X server of the given size with a window manager; sets DISPLAY.
+source "$(dirname "$0")/../support/x_screen.sh"
 start_screen() {
-    local size=$1 fd_file=$tmp/display.$1
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fd_file" 2>/dev/null &
+    local size=$1 waited=0
+    x_screen_start "$size"
+    pids+=("$xvfb_pid")
+    openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    local waited=0
-    while [ ! -s "$fd_file" ] && [ "$waited" -lt 100 ]; do sleep 0.2; waited=$((waited + 1)); done
-    export DISPLAY=:$(head -n1 "$fd_file")
-    openbox >"$tmp/openbox.log" 2>&1 &
-    pids+=($!)
-    waited=0
     while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && [ "$waited" -lt 300 ]; do
         sleep 0.2
         waited=$((waited + 1))
     done
-    if [ "$waited" -ge 300 ]; then fail "no window manager on the $size screen"; cat "$tmp/openbox.log"; fi
+    if [ "$waited" -ge 300 ]; then fail "no window manager on the $size screen"; cat "$work/openbox.log"; fi
     log "screen $size on $DISPLAY"
 }
 
@@ -133,16 +130,16 @@ expect_picture() {
     local rect
     rect=$(letterbox "$W" "$H")
     while :; do
-        shot "$win" "$tmp/shot.mpc"
-        if report=$(picture_at "$tmp/shot.mpc" "$W" "$H" $rect); then
+        shot "$win" "$work/shot.mpc"
+        if report=$(picture_at "$work/shot.mpc" "$W" "$H" $rect); then
             pass "$what: the picture at ($rect) of $size"
-            keep_shot "$tmp/shot.mpc" "$name"
+            keep_shot "$work/shot.mpc" "$name"
             return
         fi
         if [ "$waited" -ge 60 ] || ! kill -0 "$show" 2>/dev/null; then
             fail "$what: the picture is not at ($rect) of $size"
             echo "$report"
-            keep_shot "$tmp/shot.mpc" "$name"
+            keep_shot "$work/shot.mpc" "$name"
             return
         fi
         sleep 2
@@ -152,20 +149,20 @@ expect_picture() {
 
 # Starts the show in the background ($show) and waits for its window ($win).
 start_show() {
-    "$exe" --no-dialog "$@" >"$tmp/out" 2>"$tmp/err" &
+    "$exe" --no-dialog "$@" >"$work/out" 2>"$work/err" &
     show=$!
     log "started: $*"
     win=$(timeout 120 xdotool search --sync --onlyvisible --name Quarrymoth 2>/dev/null | head -n1)
-    if [ -z "$win" ]; then fail "no show window for $*"; cat "$tmp/err"; return 1; fi
+    if [ -z "$win" ]; then fail "no show window for $*"; cat "$work/err"; return 1; fi
 }
 
 stop_show() {
     local what=$1
-    if ! kill -0 "$show" 2>/dev/null; then fail "$what: the show ended early"; cat "$tmp/err"; wait "$show"; return; fi
+    if ! kill -0 "$show" 2>/dev/null; then fail "$what: the show ended early"; cat "$work/err"; wait "$show"; return; fi
     kill -TERM "$show"
     wait "$show"
     local rc=$?
-    if [ "$rc" -eq 0 ]; then pass "$what: quits with 0"; else fail "$what: exit $rc"; cat "$tmp/err"; fi
+    if [ "$rc" -eq 0 ]; then pass "$what: quits with 0"; else fail "$what: exit $rc"; cat "$work/err"; fi
 }
 
 press() {
@@ -192,9 +189,9 @@ expect_screen "after the show" 1920x1080
 
 # A fatal error once the full-screen window is open: the screen stays.
 env LD_PRELOAD="$shim_preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture \
-    timeout 120 "$exe" --no-dialog --fullscreen --mode 800x600 >/dev/null 2>"$tmp/err"
+    timeout 120 "$exe" --no-dialog --fullscreen --mode 800x600 >/dev/null 2>"$work/err"
 rc=$?
-if [ "$rc" -eq 1 ] && grep -q "GL_ARB_multitexture" "$tmp/err"; then pass "fatal error in full screen: exit 1"; else fail "fatal error: exit $rc"; cat "$tmp/err"; fi
+if [ "$rc" -eq 1 ] && grep -q "GL_ARB_multitexture" "$work/err"; then pass "fatal error in full screen: exit 1"; else fail "fatal error: exit $rc"; cat "$work/err"; fi
 expect_screen "after the fatal error" 1920x1080
 
 # --- a window at 1280x720, resized --------------------------------------------
@@ -230,9 +227,9 @@ expect_screen "after the show" 1280x1024
 # multisampled back buffer), and the capture reads them there.
 capture() {
     local out=$1; shift
-    SDL_VIDEODRIVER=offscreen timeout 300 "$exe" --capture "$out" --from 12 --to 12.03 "$@" >/dev/null 2>"$tmp/err"
+    SDL_VIDEODRIVER=offscreen timeout 300 "$exe" --capture "$out" --from 12 --to 12.03 "$@" >/dev/null 2>"$work/err"
     local rc=$?
-    [ "$rc" -eq 0 ] || { fail "--capture $*: exit $rc"; cat "$tmp/err"; }
+    [ "$rc" -eq 0 ] || { fail "--capture $*: exit $rc"; cat "$work/err"; }
 }
 # Frames of two captures: "same" byte for byte, or "close" (no channel more than 1% apart).
 expect_frames() {
@@ -247,13 +244,13 @@ expect_frames() {
     done
     if [ "$n" -gt 0 ] && [ "$bad" -eq 0 ]; then pass "$what: $n frames $how"; else fail "$what: $bad of $n frames differ"; fi
 }
-capture "$tmp/windowed" --windowed
-capture "$tmp/fullscreen" --fullscreen
-expect_frames "captured full screen (the off-screen target) and in a window" same "$tmp/windowed" "$tmp/fullscreen"
-capture "$tmp/windowed-fsaa" --windowed --fsaa
-capture "$tmp/fullscreen-fsaa" --fullscreen --fsaa
+capture "$work/windowed" --windowed
+capture "$work/fullscreen" --fullscreen
+expect_frames "captured full screen (the off-screen target) and in a window" same "$work/windowed" "$work/fullscreen"
+capture "$work/windowed-fsaa" --windowed --fsaa
+capture "$work/fullscreen-fsaa" --fullscreen --fsaa
 expect_frames "captured with FSAA full screen (the back buffer) and in a window" close \
-    "$tmp/windowed-fsaa" "$tmp/fullscreen-fsaa"
+    "$work/windowed-fsaa" "$work/fullscreen-fsaa"
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
 echo "all checks passed"

@@ -14,7 +14,22 @@ namespace {
 // waits (a clock of processor time would hardly move).
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-TEST(Timer, LinePrintsNameAndSecondsWithFourDecimals) {
+// The lines are printed only with the developer switch (--timers) on.
+struct Timer : ::testing::Test {
+    void SetUp() override { timer_reports = 1; }
+    void TearDown() override { timer_reports = 0; }
+};
+
+TEST(TimerQuiet, NothingPrintedByDefault) {
+    EXPECT_EQ(timer_reports, 0);
+    ::testing::internal::CaptureStderr();
+    TimerNode *node = varnTimerStart("glDrawElements");
+    varnTimerStop(node);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(timer_stack, nullptr) << "measured all the same";
+}
+
+TEST_F(Timer, LinePrintsNameAndSecondsWithFourDecimals) {
     ::testing::internal::CaptureStderr();
     TimerNode *node = varnTimerStart("precalc");
     sleep_ms(30);
@@ -27,7 +42,7 @@ TEST(Timer, LinePrintsNameAndSecondsWithFourDecimals) {
     EXPECT_LT(seconds, 0.5);
 }
 
-TEST(Timer, InnerLinePrintedFirstAndStackEmptiedAfterwards) {
+TEST_F(Timer, InnerLinePrintedFirstAndStackEmptiedAfterwards) {
     ::testing::internal::CaptureStderr();
     TimerNode *outer = varnTimerStart("outer");
     TimerNode *inner = varnTimerStart("inner");
@@ -44,7 +59,7 @@ TEST(Timer, InnerLinePrintedFirstAndStackEmptiedAfterwards) {
     EXPECT_LT(i, o);
 }
 
-TEST(Timer, NameIsNotCopied) {
+TEST_F(Timer, NameIsNotCopied) {
     const char *name = "glDrawElements";
     TimerNode *node = varnTimerStart(name);
     EXPECT_EQ(node->name, name);
@@ -53,7 +68,7 @@ TEST(Timer, NameIsNotCopied) {
     ::testing::internal::GetCapturedStderr();
 }
 
-TEST(Timer, ClockCountsWholeMillisecondsOfRealTime) {
+TEST(TimerClock, ClockCountsWholeMillisecondsOfRealTime) {
     int64_t before = varnClockMs();
     sleep_ms(50);
     int64_t after = varnClockMs();

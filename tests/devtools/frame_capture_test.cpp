@@ -171,7 +171,7 @@ TEST_F(CaptureState, AFileThatCannotBeCreatedIsFatalAndNamed) {
     ASSERT_TRUE(varnSetOutputDir(dir.c_str()));
     unsigned char rgb[4 * 2 * 3] = {};
     EXPECT_EXIT(varnWriteBmpFile(rgb, 4, 2), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                "Cannot create .*/not/there/prk00000.bmp");
+                "quarrymoth: cannot create .*/not/there/prk00000.bmp");
 }
 
 TEST_F(CaptureState, AFileThatCannotBeWrittenIsFatalAndNamed) {
@@ -181,7 +181,7 @@ TEST_F(CaptureState, AFileThatCannotBeWrittenIsFatalAndNamed) {
     ASSERT_TRUE(varnSetOutputDir(dir.c_str()));
     unsigned char rgb[4 * 2 * 3] = {};
     EXPECT_EXIT(varnWriteBmpFile(rgb, 4, 2), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                "Cannot write .*prk00000.bmp: No space left on device");
+                "quarrymoth: cannot write .*prk00000.bmp: No space left on device");
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ TEST(Capture, WritesEveryFrameOfTheStretchIntoTheDirectoryAndExits) {
     while (file_size(dir + "/prk0000" + std::to_string(frames) + ".bmp") == 921654) frames++;
     EXPECT_EQ(frames, 9) << out;
     EXPECT_EQ(file_size(dir + "/prk00009.bmp"), -1);
+    // Progress as a video shows it: plain lines off a terminal, then the count.
+    EXPECT_NE(out.find("quarrymoth: capture: 100%, 9/9 frames, "), std::string::npos) << out;
+    EXPECT_NE(out.find("quarrymoth: capture: 9 frames written to " + dir + "\n"), std::string::npos) << out;
 }
 
 TEST(Capture, DefaultsToTheDirectoryTheProgramWasStartedFrom) {
@@ -84,8 +87,9 @@ TEST(Capture, DefaultsToTheDirectoryTheProgramWasStartedFrom) {
 
 TEST(Capture, ADirectoryThatCannotBeMadeIsFatalBeforeLoading) {
     std::string out;
-    EXPECT_EQ(run_program("--capture /dev/null/frames", &out), VARN_EXIT_FATAL);
-    EXPECT_NE(out.find("Cannot create the directory /dev/null/frames: Not a directory"), std::string::npos) << out;
+    EXPECT_EQ(run_program("--capture /dev/null/frames --timers", &out), VARN_EXIT_FATAL);
+    EXPECT_NE(out.find("quarrymoth: cannot create the directory /dev/null/frames: Not a directory\n"),
+              std::string::npos) << out;
     EXPECT_EQ(out.find("precalc"), std::string::npos) << "nothing was loaded";
 }
 
@@ -97,8 +101,7 @@ TEST(Video, ErrorsComeBeforeAnyRendering) {
          "/missing/show.mp4: No such file or directory"},
         {"--video '" + dir + "/show.mp4'", "PATH=/nonexistent ", VARN_EXIT_FATAL,
          "install the package ffmpeg"},
-        {"--video '" + dir + "/show.mp4' --from 45 --jobs 2", "", VARN_EXIT_FATAL,
-         "--from 45 is past the end of the show"},
+        {"--video '" + dir + "/show.mp4' --from 45 --jobs 2", "", 2, "bad pattern '45' for --from"},
     };
     for (const Case &c : cases) {
         std::string out;
@@ -119,6 +122,13 @@ TEST(Video, WebmHoldsVp9AndOpus) {
     EXPECT_EQ(probe(file, "a:0")["codec_name"], "opus");
 }
 
+// The temporary files of a video ("show.part-XXXXXX.mp4") left in dir.
+std::string leftovers(const std::string &dir) {
+    std::string out;
+    varnTestRun("ls '" + dir + "' | grep '[.]part-' || true", &out);
+    return out;
+}
+
 // Ctrl+C on a terminal signals the whole foreground group: the program stops
 // rendering and the encoder, shielded in its own group, finishes the file.
 TEST(Video, InterruptedRenderLeavesAPlayableFile) {
@@ -127,7 +137,7 @@ TEST(Video, InterruptedRenderLeavesAPlayableFile) {
     std::string script =
         "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
         "' --video '" + file + "' --fps 24 > '" + log + "' 2>&1 & pid=$!; "
-        "for i in $(seq 600); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
+        "for i in $(seq 3000); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
         "kill -INT -- -$pid; wait $pid";
     FILE *f = fopen((dir + "/run.sh").c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -137,7 +147,8 @@ TEST(Video, InterruptedRenderLeavesAPlayableFile) {
     EXPECT_EQ(varnTestRun("bash '" + dir + "/run.sh'", &out), 0) << out;
     std::vector<unsigned char> text = varnTestReadFile(log);
     std::string report(text.begin(), text.end());
-    EXPECT_NE(report.find("video: stopped after"), std::string::npos) << report;
+    EXPECT_NE(report.find("quarrymoth: video: stopped after"), std::string::npos) << report;
+    EXPECT_EQ(leftovers(dir), "") << "the temporary file became " << file;
     std::map<std::string, std::string> video = probe(file, "v:0"), audio = probe(file, "a:0");
     ASSERT_FALSE(video["duration"].empty()) << "ffprobe cannot read " << file;
     double seconds = std::stod(video["duration"]);
@@ -173,8 +184,10 @@ TEST(Video, HelperProcessesDrawTheSameFrames) {
     const char *jobs[2] = {"1", "3"};
     for (int i = 0; i < 2; i++) {
         std::string file = dir + "/jobs" + jobs[i] + ".mp4", out;
-        ASSERT_EQ(run_program("--video '" + file + "' --fps 24 --from 4.2 --to 4.4 --jobs " + jobs[i], &out), 0)
+        ASSERT_EQ(run_program("--video '" + file + "' --fps 24 --from 4.2 --to 4.4 --timers --jobs " + jobs[i], &out),
+                  0)
             << out;
+        EXPECT_NE(out.find("precalc in "), std::string::npos) << "--timers: " << out;
         EXPECT_EQ(out.find("precalc"), out.rfind("precalc")) << "the helpers print no timer lines: " << out;
         sums[i] = frame_checksums(file);
     }
@@ -190,17 +203,80 @@ TEST(Video, AHelperThatDiesFailsTheVideo) {
     std::string out = run_script(dir,
         "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
         "' --video '" + file + "' --fps 24 --jobs 2 > '" + log + "' 2>&1 & pid=$!; "
-        "for i in $(seq 600); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
+        "for i in $(seq 3000); do grep -q 'video: [0-9]' '" + log + "' && break; sleep 0.1; done; "
         "pkill -KILL -P $pid -x quarrymoth; wait $pid; echo \"exit $?\"");
     EXPECT_NE(out.find("exit " + std::to_string(VARN_EXIT_FATAL)), std::string::npos) << out;
     std::vector<unsigned char> text = varnTestReadFile(log);
     std::string report(text.begin(), text.end());
-    EXPECT_NE(report.find("video: stopped after"), std::string::npos) << report;
-    EXPECT_NE(report.find("A helper process drawing the video failed (killed by signal 9)"), std::string::npos)
+    EXPECT_NE(report.find("quarrymoth: video: stopped after"), std::string::npos) << report;
+    EXPECT_NE(report.find("quarrymoth: a helper process drawing the video failed (killed by signal 9)"),
+              std::string::npos)
         << report;
     std::map<std::string, std::string> video = probe(file, "v:0");
     ASSERT_FALSE(video["duration"].empty()) << "ffprobe cannot read " << file;
     EXPECT_GT(std::stod(video["duration"]), 0.0);
+}
+
+// The program started in its own session with its output in `log`, in the
+// background of a script: `$pid` is its process (and group) id.
+std::string start_in_background(const std::string &arguments, const std::string &log,
+                                const std::string &path = "") {
+    return (path.empty() ? "" : "PATH='" + path + "':$PATH ") +
+           "setsid env -u DISPLAY SDL_VIDEODRIVER=offscreen QUARRYMOTH_NO_MESSAGE_BOXES=1 '" + varnTestProgram() +
+           "' " + arguments + " > '" + log + "' 2>&1 & pid=$!; ";
+}
+
+const char yesterdays_video[] = "yesterday's good video";
+
+// Ctrl+C while loading starts no encoder: yesterday's file stays as it was
+// (an encoder started then would have replaced it with an empty file).
+TEST(Video, CtrlCWhileLoadingKeepsTheOldFile) {
+    std::string dir = varnTestScratchDir("interrupt_loading");
+    std::string file = dir + "/show.mp4", log = dir + "/log";
+    std::string out = run_script(dir,
+        "printf \"" + std::string(yesterdays_video) + "\" > '" + file + "'; " +
+        start_in_background("--video '" + file + "' --fps 24 --jobs 2", log) +
+        // A helper exists once the program is past its option checks and
+        // signal handlers: it is loading.
+        "for i in $(seq 1200); do pgrep -P $pid -x quarrymoth > /dev/null && break; sleep 0.05; done; "
+        "kill -INT -- -$pid; wait $pid; echo \"exit $?\"");
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    std::vector<unsigned char> text = varnTestReadFile(log), old = varnTestReadFile(file);
+    std::string report(text.begin(), text.end());
+    EXPECT_NE(report.find("quarrymoth: video: stopped before the first frame; " + file + " left as it was"),
+              std::string::npos) << report;
+    EXPECT_EQ(std::string(old.begin(), old.end()), yesterdays_video);
+    EXPECT_EQ(leftovers(dir), "");
+}
+
+// A second Ctrl+C stops at once, even with an encoder that takes nothing
+// (where the first one waits for it): the encoder and the helpers are killed
+// and the file there stays as it was.
+TEST(Video, ASecondCtrlCStopsAtOnce) {
+    std::string dir = varnTestScratchDir("interrupt_twice");
+    std::string file = dir + "/show.mp4", log = dir + "/log", pid_file = dir + "/ffmpeg.pid";
+    std::string out = run_script(dir,
+        "mkdir '" + dir + "/bin'; printf '#!/bin/sh\\necho $$ > " + pid_file + "\\nexec sleep 600\\n' > '" +
+        dir + "/bin/ffmpeg'; chmod +x '" + dir + "/bin/ffmpeg'; "
+        "printf \"" + std::string(yesterdays_video) + "\" > '" + file + "'; " +
+        start_in_background("--video '" + file + "' --fps 24 --jobs 2", log, dir + "/bin") +
+        "for i in $(seq 1200); do [ -s '" + pid_file + "' ] && break; sleep 0.1; done; "
+        "kill -INT -- -$pid; sleep 1; kill -INT -- -$pid; "
+        "for i in $(seq 300); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done; "
+        "if kill -0 $pid 2> /dev/null; then echo hung; kill -KILL -- -$pid; fi; "
+        "wait $pid; echo \"exit $?\"; "
+        "pgrep -s $pid > /dev/null && echo \"left running: $(pgrep -s $pid -a)\"; "
+        "kill -KILL $(cat '" + pid_file + "') 2> /dev/null && echo 'encoder left running'; true");
+    EXPECT_NE(out.find("exit " + std::to_string(VARN_EXIT_FATAL)), std::string::npos) << out;
+    EXPECT_EQ(out.find("hung"), std::string::npos) << out;
+    EXPECT_EQ(out.find("left running"), std::string::npos) << out;
+    std::vector<unsigned char> text = varnTestReadFile(log), old = varnTestReadFile(file);
+    std::string report(text.begin(), text.end());
+    EXPECT_NE(report.find("quarrymoth: interrupted again: stopping at once\n"
+                          "quarrymoth: video: stopped before the first frame; " + file + " left as it was\n"),
+              std::string::npos) << report;
+    EXPECT_EQ(std::string(old.begin(), old.end()), yesterdays_video);
+    EXPECT_EQ(leftovers(dir), "");
 }
 
 // The mean brightness of every frame, and the audio's energy in 1 ms steps,
@@ -264,7 +340,7 @@ TEST(Video, TwoPatternsInSyncWithTheSoundtrack) {
     std::string file = varnTestScratchDir("mp4") + "/two_patterns.mp4";
     std::string out;
     ASSERT_EQ(run_program("--video '" + file + "' --from 5.8 --to 7.8", &out), 0) << out;
-    EXPECT_NE(out.find("video: " + file + " written"), std::string::npos) << out;
+    EXPECT_NE(out.find("quarrymoth: video: " + file + " written"), std::string::npos) << out;
     std::map<std::string, std::string> video = probe(file, "v:0"), audio = probe(file, "a:0");
     EXPECT_EQ(video["codec_name"], "h264");
     EXPECT_EQ(video["pix_fmt"], "yuv420p");

@@ -90,7 +90,7 @@ TEST_F(Tables, AFileThatCannotBeCreatedIsReportedAndNamed) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(varnWriteTicks());
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Cannot create " + dir + "/ticks.inc"), std::string::npos) << err;
+    EXPECT_NE(err.find("quarrymoth: cannot create " + dir + "/ticks.inc"), std::string::npos) << err;
 }
 
 // Escape writes "ticks.inc" only when ticks were recorded, then quits.

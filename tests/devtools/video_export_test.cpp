@@ -1,5 +1,5 @@
 // The video export's decisions: the container by extension, the encoder's
-// command line, the progress text, and the checks before rendering.
+// command line, and the checks before rendering.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -66,18 +66,6 @@ TEST(VideoArguments, WebmIsVp9WithOpus) {
     EXPECT_EQ(after(a, "-pix_fmt", 1), "yuv420p");
 }
 
-TEST(VideoProgress, BarOnATerminalPlainLineOtherwise) {
-    char text[256];
-    varnVideoProgressText(text, sizeof text, 4170, 16696, 30.0, 1);
-    EXPECT_STREQ(text, "\r[#######-----------------------]  24%  4170/16696 frames  139.0 fps  1:30 left ");
-    varnVideoProgressText(text, sizeof text, 4170, 16696, 30.0, 0);
-    EXPECT_STREQ(text, "video: 24%, 4170/16696 frames, 139.0 fps, 1:30 left\n");
-    varnVideoProgressText(text, sizeof text, 0, 16696, 0.0, 0);
-    EXPECT_STREQ(text, "video: 0%, 0/16696 frames, 0.0 fps, ? left\n") << "nothing measured yet";
-    varnVideoProgressText(text, sizeof text, 835, 835, 5.0, 1);
-    EXPECT_STREQ(text, "\r[##############################] 100%  835/835 frames  167.0 fps  0:00 left ");
-}
-
 TEST(VideoCheck, AWritableFileIsNotLeftBehind) {
     std::string dir = varnTestScratchDir("check");
     std::string path = dir + "/show.mp4";
@@ -89,7 +77,7 @@ TEST(VideoCheck, AWritableFileIsNotLeftBehind) {
 TEST(VideoCheck, FailuresNameTheFileOrThePackage) {
     std::string dir = varnTestScratchDir("check_fail");
     EXPECT_EXIT(varnVideoCheck((dir + "/no/such/show.mp4").c_str()), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                "Cannot write .*/no/such/show.mp4: No such file or directory");
+                "quarrymoth: cannot write .*/no/such/show.mp4: No such file or directory");
     EXPECT_EXIT(varnVideoCheck((dir + "/show.avi").c_str()), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "must end in .mp4 or .webm");
     EXPECT_EXIT((setenv("PATH", "/nonexistent", 1), varnVideoCheck((dir + "/show.mp4").c_str())),

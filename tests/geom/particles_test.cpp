@@ -10,6 +10,7 @@
 #include "geom/particles.h"
 #include "gfx/render_state.h"
 #include "core/fatal.h"
+#include "core/timer.h"
 #include "gfx/texture.h"
 
 namespace {
@@ -252,6 +253,11 @@ TEST_F(ParticleDraw, KeepBehindDrawsEveryParticle) {
 }
 
 TEST_F(ParticleDraw, BatchesOf1024) {
+    // The batches and sorts are counted by their profiling lines (--timers).
+    struct TimerLines {
+        TimerLines() { timer_reports = 1; }
+        ~TimerLines() { timer_reports = 0; }
+    } lines;
     const int count = 2500;
     std::vector<float> pos;
     for (int i = 0; i < count; i++) pos.insert(pos.end(), {(i % 50) * 0.2f - 5, (i / 50) * 0.2f - 5, -(i % 7) * 0.5f});

@@ -171,7 +171,7 @@ TEST_F(Effects, DrawChainAddsEveryLevel) {
     EXPECT_NEAR(p[0], 192, 4);
     EXPECT_NEAR(p[2], 192, 4);
     EXPECT_EQ(pixel(320, 10)[0], 0);  // the bars are cleared
-    EXPECT_EQ(poly_count, 0);         // the composite resets the frame
+    EXPECT_EQ(poly_count, 5);         // the frame's count goes on
 }
 
 // An 8x8 picture, row k (k = 0 the top row) with red 10 + 30k, column k with green 10 + 30k.

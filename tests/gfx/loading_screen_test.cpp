@@ -1,27 +1,47 @@
-// Loading screen: the bar's length on screen, the fading picture, and the
-// inert step once loading is done; the full-screen quad's blend and orientation.
+// Loading screen: the bar's length on screen, the fading picture, the inert
+// step once loading is done, the frames drawn at the display's pace (on a
+// fake clock); the full-screen quad's blend and orientation.
+#include <cmath>
+
 #include "platform/window.h"
 #include "gfx/loading_screen.h"
 #include "render_state_fixture.h"
 
 namespace {
 
+// The loading frames' clock: `fake_ms`, moved on by `fake_step_ms` at every
+// reading (a step reads it once).
+int64_t fake_ms = 0, fake_step_ms = 0;
+int64_t fake_clock() {
+    int64_t now = fake_ms;
+    fake_ms += fake_step_ms;
+    return now;
+}
+
 struct LoadingScreen : RenderFixture {
     float saved_progress = 0;
     Texture *saved_picture = nullptr;
+    int64_t (*saved_clock)() = nullptr;
     void SetUp() override {
         RenderFixture::SetUp();
         saved_progress = loading_progress;
         saved_picture = tex_loaderscreen;
+        saved_clock = loading_clock;
         loading_done = 0;
         loading_progress = 0;
         tex_loaderscreen = nullptr;
+        // Unless a test says otherwise, a second passes between two steps:
+        // every step draws its frame.
+        loading_clock = fake_clock;
+        fake_ms += 1000000;  // never back: it is a monotonic clock
+        fake_step_ms = 1000;
         // The step leaves the depth test as it finds it: off during loading.
         glDisable(GL_DEPTH_TEST);
     }
     void TearDown() override {
         loading_progress = saved_progress;
         tex_loaderscreen = saved_picture;
+        loading_clock = saved_clock;
         RenderFixture::TearDown();
     }
 
@@ -83,12 +103,80 @@ TEST_F(LoadingScreen, PictureFadesInAdditively) {
     EXPECT_EQ(row(12)[20 * 4], 255);
 }
 
+// Steps come faster than the display refreshes: a frame is drawn at the first
+// step, then whenever a refresh interval has passed since the last one drawn,
+// and at the end for the last step if its frame was held back.
+TEST_F(LoadingScreen, FramesAtTheDisplaysPace) {
+    varnLoadingStep();  // the first step reads the display's refresh rate
+    const double interval = loading_frame_interval_ms;
+    EXPECT_GE(interval, 1000.0 / 500);
+    EXPECT_LE(interval, 1000.0 / 23);
+    // Steps apart by a whole number of milliseconds, as the clock counts them.
+    const int64_t fast = static_cast<int64_t>(std::ceil(0.3 * interval));  // 4 steps to a refresh
+    const int64_t one = static_cast<int64_t>(std::ceil(interval));
+    ASSERT_LT(3 * fast, interval);
+    ASSERT_GE(4 * fast, interval);
+    struct Case {
+        int steps;
+        int64_t apart_ms;
+        int frames;  // drawn, the one of varnLoadingEnd included
+        const char *why;
+    } cases[] = {
+        {1, 0, 1, "a load of one step shows it"},
+        {151, 0, 2, "all at once: the first frame and the last"},
+        {151, 2 * one, 151, "slower than the display: every step"},
+        {151, one, 151, "a refresh apart: every step"},
+        {10, fast, 4, "four steps to a refresh: steps 0, 4 and 8, and the last (9) at the end"},
+        {9, fast, 3, "four steps to a refresh: steps 0, 4 and 8, the last drawn in its turn"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        loading_progress = 0;
+        fake_ms += 1000000;
+        fake_step_ms = c.apart_ms;
+        int before = loading_frames_drawn;
+        for (int i = 0; i < c.steps; i++) EXPECT_EQ(varnLoadingStep(), 1);
+        varnLoadingEnd();
+        EXPECT_EQ(loading_frames_drawn - before, c.frames);
+        EXPECT_NEAR(loading_progress, 0.1f * c.steps, 1e-4);
+        varnLoadingEnd();  // nothing more held back
+        EXPECT_EQ(loading_frames_drawn - before, c.frames);
+    }
+}
+
+// However many frames were held back, the last one shows the bar where the
+// last step put it, and the picture at that brightness.
+TEST_F(LoadingScreen, LastFrameShowsTheLastStep) {
+    std::vector<unsigned char> grey(4 * 4 * 4, 200);
+    tex_loaderscreen = make_texture(4, 4, grey, 0);
+    glBindTexture(GL_TEXTURE_2D, tex_loaderscreen->id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    std::pair<int, int> bar[2];
+    unsigned char picture[2];
+    for (int held : {0, 1}) {
+        loading_progress = 0;
+        fake_step_ms = held ? 0 : 1000;  // all steps at once, or every step drawn
+        fill_window(255, 0, 0);
+        for (int i = 0; i < 81; i++) varnLoadingStep();  // the last at p = 8: brightness 0.5
+        varnLoadingEnd();
+        bar[held] = white_span(12);
+        picture[held] = row(240)[320 * 4];
+    }
+    EXPECT_EQ(bar[1], bar[0]);
+    EXPECT_NEAR(bar[0].second - bar[0].first, 0.45 * (8.0 / 4 + 0.1) * 320, 1.0);
+    EXPECT_EQ(picture[1], picture[0]);
+    EXPECT_NEAR(picture[0], 100, 2);
+}
+
 TEST_F(LoadingScreen, InertOnceLoadingIsDone) {
     loading_done = 1;
     loading_progress = 3;
     fill_window(255, 0, 0);
     glViewport(1, 2, 3, 4);
+    int frames = loading_frames_drawn;
     EXPECT_EQ(varnLoadingStep(), 0);
+    varnLoadingEnd();
+    EXPECT_EQ(loading_frames_drawn, frames);
     EXPECT_EQ(loading_progress, 3.0f);
     EXPECT_EQ(white_span(12).first, -1);
     EXPECT_EQ(row(12)[0], 255);  // not even cleared

@@ -155,12 +155,12 @@ TEST_F(PicturePrepare, FailuresKeepThePlainMessages) {
         {missing, "", false, missing + " not found"},
         {directory, "", false, directory + " not found"},
         {good, missing, false, missing + " not found"},
-        {empty, "", false, "cannot decode " + empty + ": Empty input file"},
-        {cut, "", false, "cannot decode " + cut + ": Premature end of JPEG file"},
-        {text, "", true, "cannot decode " + text + ": Not a JPEG file: starts with 0x68 0x65"},
-        {good, small, false, "alpha picture " + small + " is 8x16 but its picture " + good + " is 16x16"},
+        {empty, "", false, "quarrymoth: cannot decode " + empty + ": Empty input file"},
+        {cut, "", false, "quarrymoth: cannot decode " + cut + ": Premature end of JPEG file"},
+        {text, "", true, "quarrymoth: cannot decode " + text + ": Not a JPEG file: starts with 0x68 0x65"},
+        {good, small, false, "quarrymoth: alpha picture " + small + " is 8x16 but its picture " + good + " is 16x16"},
         {wide, "", true,
-         wide + " is 32x16: a depth-of-field picture must be square with a power-of-two side from 4 to 8192"},
+         "quarrymoth: " + wide + " is 32x16: a depth-of-field picture must be square with a power-of-two side from 4 to 8192"},
     };
     for (const Bad &bad : cases) {
         SCOPED_TRACE(bad.message);

@@ -247,6 +247,10 @@ TEST_F(RenderState, ResetSetsTheKnownStateAndLeavesTheRest) {
     EXPECT_FLOAT_EQ(diffuse[3], 1.0f);
     // The blend function is not part of the reset.
     EXPECT_EQ(get_int(GL_BLEND_SRC), GL_ONE);
+    // The counters count the whole frame, across its resets.
+    EXPECT_EQ(poly_count, 7);
+    EXPECT_EQ(vertex_count, 9);
+    varnResetCounts();
     EXPECT_EQ(poly_count + vertex_count, 0);
     EXPECT_EQ(clip_near, 0);
     EXPECT_EQ(clip_far, 0);

@@ -149,7 +149,7 @@ TEST(TextureJpegDeathTest, PictureLargerThanAnyTextureIsFatal) {
     const std::string path = write_bytes_fixture("tall.jpg", b);
     int w, h;
     EXPECT_EXIT(varnLoadJpeg(path.c_str(), &w, &h), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                "tall\\.jpg is 64x60000: a picture may be at most 16384 pixels a side");
+                "^quarrymoth: .*tall\\.jpg is 64x60000: a picture may be at most 16384 pixels a side");
 }
 
 TEST(TextureJpegDeathTest, BadFilesAreFatalWithTheirName) {
@@ -158,7 +158,7 @@ TEST(TextureJpegDeathTest, BadFilesAreFatalWithTheirName) {
         const std::string path = write_bytes_fixture(bad.name, bad.bytes());
         int w, h;
         EXPECT_EXIT(varnLoadJpeg(path.c_str(), &w, &h), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                    std::string("cannot decode .*") + bad.name + ": " + bad.reason)
+                    std::string("^quarrymoth: cannot decode .*") + bad.name + ": " + bad.reason)
             << bad.name;
     }
 }
@@ -189,7 +189,7 @@ TEST(TextureJpegDeathTest, AlphaPictureOfAnotherSizeIsFatal) {
     const std::string colour = write_flat_jpeg("mismatch_c.jpg", 64, 64, 10, 20, 30);
     const std::string alpha = write_flat_jpeg("mismatch_a.jpg", 32, 64, 200, 200, 200);
     const char *expected =
-        "alpha picture .*mismatch_a\\.jpg is 32x64 but its picture .*mismatch_c\\.jpg is 64x64";
+        "^quarrymoth: alpha picture .*mismatch_a\\.jpg is 32x64 but its picture .*mismatch_c\\.jpg is 64x64";
     EXPECT_EXIT(varnTextureFromJpeg(colour.c_str(), alpha.c_str(), nullptr, 1, 1, 1, 0),
                 ::testing::ExitedWithCode(VARN_EXIT_FATAL), expected);
     EXPECT_EXIT(varnTextureBokehAtlas(colour.c_str(), alpha.c_str(), nullptr, 0),

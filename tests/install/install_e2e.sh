@@ -4,7 +4,8 @@
 # directory, and names both places it looked in when its data is gone; the
 # desktop entry validates; the icons are the generator's; the manual page
 # renders without warnings and documents every option; the .deb's control
-# fields, dependencies and files and the tarball's files are right.
+# fields, dependencies and files and the tarball's files are right, and
+# lintian finds no error in the .deb.
 #   $1: the quarrymoth executable of the build tree (the build is complete)
 # A check whose tool is missing says "skip" and does not fail; CI has them all
 # (scripts/install-deps).
@@ -35,8 +36,8 @@ if ! "$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>
 fi
 version=$("$work/prefix/bin/quarrymoth" --version | sed -n 's/^quarrymoth //p')
 icon_sizes="48 128 256"
-expected=(bin/quarrymoth share/applications/quarrymoth.desktop share/man/man6/quarrymoth.6
-          share/doc/quarrymoth/README.md share/doc/quarrymoth/LICENSE)
+expected=(bin/quarrymoth share/applications/quarrymoth.desktop share/man/man6/quarrymoth.6.gz
+          share/doc/quarrymoth/README.md share/doc/quarrymoth/copyright share/doc/quarrymoth/changelog.gz)
 for n in $icon_sizes; do expected+=("share/icons/hicolor/${n}x${n}/apps/quarrymoth.png"); done
 for f in $(files_under "$build/data"); do expected+=("share/quarrymoth/data/$f"); done
 printf '%s\n' "${expected[@]}" | LC_ALL=C sort >"$work/expected"
@@ -59,10 +60,10 @@ moved=$work/moved/somewhere/else
 mkdir -p "$(dirname "$moved")" "$work/cwd"
 mv "$work/prefix" "$moved"
 cd "$work/cwd"
-"$moved/bin/quarrymoth" --no-dialog --windowed >"$work/out" 2>"$work/err" &
+"$moved/bin/quarrymoth" --no-dialog --windowed --timers >"$work/out" 2>"$work/err" &
 pid=$!
-# Loading ends with the "precalc" timing line; the music starts two seconds
-# later; a soundtrack that cannot be opened ends the program at once.
+# Loading ends with the "precalc" timing line (--timers); the music starts two
+# seconds later; a soundtrack that cannot be opened ends the program at once.
 for ((i = 0; i < 1200; i++)); do
     grep -q "^precalc in" "$work/err" && break
     kill -0 "$pid" 2>/dev/null || break
@@ -93,7 +94,7 @@ mv "$moved/share/quarrymoth/data" "$work/data.away"
 timeout 30 "$moved/bin/quarrymoth" --no-dialog --windowed >/dev/null 2>"$work/err"
 rc=$?
 mv "$work/data.away" "$moved/share/quarrymoth/data"
-message="data/ not found: looked in $moved/bin/data and $moved/share/quarrymoth/data"
+message="quarrymoth: data/ not found: looked in $moved/bin/data and $moved/share/quarrymoth/data"
 # The fatal exit code (VARN_EXIT_FATAL) is 0 or 1 depending on the version.
 if [ "$rc" -gt 1 ]; then
     fail "without data: exit $rc, expected the fatal exit code"
@@ -152,7 +153,12 @@ else
 fi
 
 # --- manual page -------------------------------------------------------------------------
-page=$moved/share/man/man6/quarrymoth.6
+page=$moved/share/man/man6/quarrymoth.6.gz
+if gzip -dc "$page" 2>/dev/null | gzip -9n | cmp -s - "$page"; then
+    pass "the manual page is compressed with gzip -9n"
+else
+    fail "the manual page is not a gzip -9n file"
+fi
 if have man; then
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     # Wide, so that no option is broken across lines for the checks below.
@@ -204,6 +210,7 @@ depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep 
 for p in libsdl2-2.0-0 libgl1 libglu1-mesa libjpeg62-turbo libgtk-3-0 libvorbisfile3 libkissfft-float131; do
     grep -qx "$p" <<<"$depends" || fail "deb Depends lacks $p"
 done
+[ "$(field Recommends)" = ffmpeg ] || fail "deb Recommends: '$(field Recommends)', expected ffmpeg (for --video)"
 pass "deb control: quarrymoth $version $arch, maintainer, description, Depends: $(echo $depends)"
 
 # Every library the packaged program links comes from a package that Depends
@@ -285,6 +292,20 @@ if diff "$work/expected" "$work/tgz.files" >"$work/diff"; then
 else
     fail "tarball files differ from the installed set (< missing, > unexpected):"
     cat "$work/diff"
+fi
+
+# lintian: no error (E:); its whole report is shown, warnings and notes too.
+if have lintian; then
+    lintian --fail-on error --display-info "$deb" >"$work/lintian" 2>&1
+    status=$?
+    sed 's/^/  lintian: /' "$work/lintian"
+    if [ "$status" -ne 0 ] || grep -q '^E: ' "$work/lintian"; then
+        fail "lintian reports errors in the .deb (exit $status)"
+    else
+        pass "lintian: no errors in the .deb"
+    fi
+else
+    skip "lintian is not installed (scripts/install-deps installs it)"
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }

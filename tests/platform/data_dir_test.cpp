@@ -92,6 +92,23 @@ TEST(DataHome, EnteringItMakesDataPathsResolve) {
     EXPECT_TRUE(readable);
 }
 
+// What every benchmark does first: a program of the build tree started from
+// another directory (the root here, the repository root as the README has
+// it) finds the data/ beside its executable.
+TEST(DataHome, FoundBesideTheExecutableFromAnyDirectory) {
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir("/"), 0);
+    varnEnterDataHome();
+    char entered[4096];
+    bool got = getcwd(entered, sizeof entered) != nullptr;
+    bool readable = access("data/loaderscreen.jpg", R_OK) == 0;
+    ASSERT_EQ(chdir(saved), 0);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::filesystem::path(entered), std::filesystem::canonical(QUARRYMOTH_BINARY_DIR));
+    EXPECT_TRUE(readable);
+}
+
 // Only a regular file opens: a directory in a data file's place reads as a
 // missing file, so the readers report it as "not found".
 TEST(DataFile, OnlyARegularFileOpens) {
@@ -122,7 +139,7 @@ TEST(DataHomeDeathTest, NoDataIsFatalAndNamesBothPlaces) {
     Tree tree;
     tree.dir("opt/q/bin");
     std::string bin = tree.root + "/opt/q/bin/";
-    std::string expected = "data/ not found: looked in " + bin + "data and " + tree.root +
+    std::string expected = "^quarrymoth: data/ not found: looked in " + bin + "data and " + tree.root +
                            "/opt/q/share/quarrymoth/data";
     EXPECT_EXIT(varnEnterDataHomeOf(bin.c_str()), testing::ExitedWithCode(VARN_EXIT_FATAL), expected);
 }

@@ -2,9 +2,9 @@
 # The whole program with a data picture missing, empty, cut short, not a JPEG,
 # a directory, or with an alpha picture of another size: it must end by
 # itself during loading with the fatal exit code and one message naming the
-# file, never crash or hang, and not get to the end of loading ("precalc in").
-# With good data it prints "precalc in X.XXXXs" and shows the show until
-# SIGINT.
+# file, never crash or hang, and not get to the end of loading ("precalc in",
+# printed with --timers). With good data it prints "precalc in X.XXXXs" and
+# shows the show until SIGINT.
 #   $1: the quarrymoth executable
 # The program runs from a copy in a scratch directory in the build tree whose
 # data/ links the build's files, but for the one a case damages; the build's
@@ -21,7 +21,7 @@ relink() {
 # expect_fatal <case> <expected line on stderr, an extended regular expression>
 expect_fatal() {
     local what=$1 expected=$2 status
-    timeout 120 "$work/run/quarrymoth" --no-dialog --windowed >"$work/out" 2>"$work/err"
+    timeout 120 "$work/run/quarrymoth" --no-dialog --windowed --timers >"$work/out" 2>"$work/err"
     status=$?
     if [ "$status" -ne "$fatal_code" ]; then
         fail "$what: exit code $status, expected $fatal_code (124: still running after 120 s; 128+n: signal n)"
@@ -46,31 +46,31 @@ expect_fatal "directory in place of the last picture" "data/ani02_02.jpg not fou
 relink
 rm "$work/run/data/light.jpg"
 : >"$work/run/data/light.jpg"
-expect_fatal "empty picture" "cannot decode data/light.jpg: Empty input file"
+expect_fatal "empty picture" "quarrymoth: cannot decode data/light.jpg: Empty input file"
 
 relink
 rm "$work/run/data/loaderscreen.jpg"
 size=$(stat -L -c %s "$build_data/loaderscreen.jpg")
 head -c $((size / 2)) "$build_data/loaderscreen.jpg" >"$work/run/data/loaderscreen.jpg"
-expect_fatal "loading picture cut short" "cannot decode data/loaderscreen.jpg: Premature end of JPEG file"
+expect_fatal "loading picture cut short" "quarrymoth: cannot decode data/loaderscreen.jpg: Premature end of JPEG file"
 
 relink
 rm "$work/run/data/face_a.jpg"
 printf 'GIF89a\1\0\1\0' >"$work/run/data/face_a.jpg"
-expect_fatal "atlas alpha picture not a JPEG" "cannot decode data/face_a.jpg: Not a JPEG file: starts with 0x47 0x49"
+expect_fatal "atlas alpha picture not a JPEG" "quarrymoth: cannot decode data/face_a.jpg: Not a JPEG file: starts with 0x47 0x49"
 
 # An alpha picture of another size than its picture: tf32.jpg is 32x32.
 relink
 rm "$work/run/data/vinyl_a.jpg"
 cp "$build_data/tf32.jpg" "$work/run/data/vinyl_a.jpg"
 expect_fatal "alpha picture of another size" \
-    "alpha picture data/vinyl_a.jpg is 32x32 but its picture data/vinyl_c.jpg is [0-9]+x[0-9]+"
+    "quarrymoth: alpha picture data/vinyl_a.jpg is 32x32 but its picture data/vinyl_c.jpg is [0-9]+x[0-9]+"
 
 # Good data: the loader's timing line, then the show runs until SIGINT.
 relink
-"$work/run/quarrymoth" --no-dialog --windowed >"$work/out" 2>"$work/err" &
+"$work/run/quarrymoth" --no-dialog --windowed --timers >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 1 120); do
+for _ in $(seq 1 240); do
     grep -q "^precalc in" "$work/err" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.5

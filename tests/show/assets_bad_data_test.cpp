@@ -45,9 +45,9 @@ std::string expected_message(Damage damage, const std::string &path) {
     switch (damage) {
         case MISSING:
         case DIRECTORY: return path + " not found";
-        case EMPTY: return "cannot decode " + path + ": Empty input file";
-        case CUT_SHORT: return "cannot decode " + path + ": Premature end of JPEG file";
-        case NOT_A_JPEG: return "cannot decode " + path + ": Not a JPEG file: starts with 0x47 0x49";
+        case EMPTY: return "quarrymoth: cannot decode " + path + ": Empty input file";
+        case CUT_SHORT: return "quarrymoth: cannot decode " + path + ": Premature end of JPEG file";
+        case NOT_A_JPEG: return "quarrymoth: cannot decode " + path + ": Not a JPEG file: starts with 0x47 0x49";
     }
     return "";
 }

@@ -45,6 +45,14 @@ struct LoadingFrame {
 std::vector<LoadingFrame> loading_frames;
 int print_frames = 0;  // also write "loading frame <n>" on stderr
 
+// Every step of the load draws its frame here, on a clock a second on at every
+// reading (the show's loading screen draws at most one per refresh).
+int64_t every_step_later() {
+    static int64_t ms = 0;
+    return ms += 1000;
+}
+const bool every_step_drawn = (loading_clock = every_step_later, true);
+
 void record_frame() {
     LoadingFrame f;
     f.progress = loading_progress;

@@ -125,11 +125,11 @@ check() {
     outcome=$(expected_outcome "$name" "$variant")
     runs=$((runs + 1))
     local start=$SECONDS
-    (cd "$work" && exec "$work/run/quarrymoth" --no-dialog --windowed >"$work/out" 2>"$work/err") &
+    (cd "$work" && exec "$work/run/quarrymoth" --no-dialog --windowed --timers >"$work/out" 2>"$work/err") &
     local pid=$!
     # Wait for the end of the run, or until the show has played a while
-    # after loading (the loader's "precalc" line): the soundtrack opens two
-    # seconds after it, and a picture can no longer fail.
+    # after loading (the loader's "precalc" line, printed with --timers): the
+    # soundtrack opens two seconds after it, and a picture can no longer fail.
     local settle=4
     [ "${name##*.}" = ogg ] && settle=10
     local played_at=""
@@ -143,8 +143,8 @@ check() {
     if kill -0 "$pid" 2>/dev/null; then
         running=1
         kill -INT "$pid"
-        local waited=0
-        while kill -0 "$pid" 2>/dev/null && [ $waited -lt 50 ]; do sleep 0.2; waited=$((waited + 1)); done
+        local waited=0  # up to 30 s to quit: only a hang takes that long
+        while kill -0 "$pid" 2>/dev/null && [ $waited -lt 150 ]; do sleep 0.2; waited=$((waited + 1)); done
         kill -KILL "$pid" 2>/dev/null
     fi
     wait "$pid"

@@ -59,11 +59,17 @@ std::vector<unsigned char> window_pixels() {
     return rgb;
 }
 
-std::vector<unsigned char> frame_at(float t, int fast, bool scenes = true) {
+// The frame's polygon and vertex counts, as the statistics overlay shows them.
+struct Counts {
+    int polygons = 0, vertices = 0;
+};
+
+std::vector<unsigned char> frame_at(float t, int fast, bool scenes = true, Counts *counts = nullptr) {
     set_fast_paths(fast, scenes);
     varnSeekMs(varnPatternsToMs(t, music_tempo));
     random_seed = 0x5eed;
     show_timeline_at(t);
+    if (counts) *counts = {poly_count, vertex_count};
     std::vector<unsigned char> rgb = window_pixels();
     set_fast_paths(1, true);
     return rgb;
@@ -111,16 +117,22 @@ const float frame_times[] = {
     36.6f,  37.2f,  37.9f,  38.6f,  39.1f,  39.4f,  40.6f,
 };
 
-// Every time above drawn straightforwardly and with the shortcuts.
+// Every time above drawn straightforwardly and with the shortcuts: the
+// picture, and the counts the statistics overlay shows (the whole frame's,
+// never less than its warped grid).
 void expect_same_frames(bool scenes, double share) {
     int checked = 0;
     for (float t : frame_times) {
         SCOPED_TRACE(testing::Message() << "t = " << t << " (" << show_section_at(t)->name << ")");
-        std::vector<unsigned char> plain = frame_at(t, 0, scenes);
-        std::vector<unsigned char> fast = frame_at(t, 1, scenes);
+        Counts plain_counts, fast_counts;
+        std::vector<unsigned char> plain = frame_at(t, 0, scenes, &plain_counts);
+        std::vector<unsigned char> fast = frame_at(t, 1, scenes, &fast_counts);
         Difference d = compare(plain, fast);
         EXPECT_LE(d.worst, ROUNDING) << "share of differing pixels " << d.share;
         EXPECT_LE(d.share, share) << "worst difference " << d.worst;
+        EXPECT_EQ(fast_counts.polygons, plain_counts.polygons);
+        EXPECT_EQ(fast_counts.vertices, plain_counts.vertices);
+        EXPECT_GE(plain_counts.polygons, 288);
         checked++;
     }
     EXPECT_EQ(checked, (int)(sizeof frame_times / sizeof frame_times[0]));

@@ -244,8 +244,9 @@ struct PulseCloudFrame : ::testing::Test {
 };
 
 // Dropping the sprites that cover no pixel centre leaves the picture exactly
-// as the whole batch draws it (tolerance 0: every byte equal), while the
-// renderer gets only a small part of the cloud.
+// as the whole batch draws it (tolerance 0: every byte equal), and the counts
+// of the statistics overlay, while the renderer gets only a small part of the
+// cloud.
 TEST_F(PulseCloudFrame, DroppingSubpixelSpritesKeepsThePictureByteForByte) {
     struct {
         float t, level, band0, band1;
@@ -260,14 +261,15 @@ TEST_F(PulseCloudFrame, DroppingSubpixelSpritesKeepsThePictureByteForByte) {
     for (const auto &c : cases) {
         pulse_cloud_cull_subpixel = 0;
         std::vector<unsigned char> plain = frame(c.t, c.level, c.band0, c.band1);
-        int plain_polygons = poly_count;
+        int plain_polygons = poly_count, plain_sprites = pulse_cloud_sprites_drawn;
         pulse_cloud_cull_subpixel = 1;
         std::vector<unsigned char> culled = frame(c.t, c.level, c.band0, c.band1);
-        int culled_polygons = poly_count;
         PixelDiff diff = compare_pixels(plain, culled, 0);
         EXPECT_EQ(diff.pixels, 0) << "t = " << c.t << ", largest difference " << diff.largest;
-        // Two polygons per sprite: most of the cloud never reaches GL.
-        EXPECT_LT(10 * culled_polygons, plain_polygons) << "t = " << c.t;
+        // Most of the cloud never reaches GL, yet the frame counts it all.
+        EXPECT_LT(10 * pulse_cloud_sprites_drawn, plain_sprites) << "t = " << c.t;
+        EXPECT_EQ(poly_count, plain_polygons) << "t = " << c.t;
+        EXPECT_GT(poly_count, 2 * 288) << "t = " << c.t;  // more than the two grids
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gfx/render_state.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
 
@@ -14,6 +15,7 @@
 // so that a two-unit bind of one frame does not texture the next one's
 // background.
 inline void close_frame() {
+    varnResetCounts();  // the counters count the next frame
     glActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
     glActiveTextureARB(GL_TEXTURE0_ARB);

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "plan_draws.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
 
@@ -16,21 +17,6 @@ namespace {
 // Half of an eighth of a beat: just before a boundary, and exact in binary,
 // so 16 t lands on the last beat of the window.
 const float JUST_BEFORE = 1.0f / 256;
-
-FramePlan plan_at(float t) {
-    FramePlan plan;
-    plan_frame(t, &plan);
-    return plan;
-}
-
-std::vector<PlanDraw> draws_of(const FramePlan &plan, int layer) {
-    std::vector<PlanDraw> out;
-    for (int i = 0; i < plan.draw_count; i++)
-        if (plan.draws[i].layer == layer) out.push_back(plan.draws[i]);
-    for (int i = 0; i < plan.finish_count; i++)
-        if (plan.finish[i].layer == layer) out.push_back(plan.finish[i]);
-    return out;
-}
 
 void expect_close(float actual, float expected, const char *what) {
     EXPECT_NEAR(actual, expected, 2e-4f + 1e-5f * std::fabs(expected)) << what;

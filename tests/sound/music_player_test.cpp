@@ -70,13 +70,13 @@ TEST_F(BadSoundtrack, MissingFile) {
     path = sound_test_path("no_such_soundtrack.ogg");
     remove(path.c_str());
     EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                "no_such_soundtrack.ogg not found");
+                "^/[^ ]*no_such_soundtrack.ogg not found\n");  // the fixed text, as it stands
 }
 
 TEST_F(BadSoundtrack, EmptyFile) {
     write({});
     EXPECT_EXIT(varnMusicOpen(path.c_str(), 138.0f, 0), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
-                "bad.ogg: Error loading file");
+                "^quarrymoth: [^ ]*bad.ogg: Error loading file\n");
 }
 
 TEST_F(BadSoundtrack, NotVorbis) {

@@ -1,8 +1,11 @@
 // The sound layer's streams on manual output: what comes out of the mix,
 // sample by sample, against an independent decode of the same file.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "sound/sound_device.h"
@@ -265,4 +268,43 @@ TEST(SoundDevice, StreamsNeedAnOpenDeviceAndOnlyOneOpensAtATime) {
     varnStreamClose(b);
     varnSoundClose();
     varnSoundClose();  // twice is harmless
+}
+
+// Where the device cannot be opened, the output falls back to SDL's silent
+// dummy device with one line on stderr; asked for on purpose, it is silent
+// without a word. Either way the device mixes in real time.
+TEST(SoundDevice, FallsBackToTheSilentDeviceWhereNoneOpens) {
+    struct Case {
+        const char *driver;
+        int asked, got;
+        bool warns;
+    } cases[] = {
+        {"no-such-driver", SOUND_OUTPUT_DEVICE, SOUND_OUTPUT_SILENT, true},
+        {"no-such-driver", SOUND_OUTPUT_SILENT, SOUND_OUTPUT_SILENT, false},
+        {"dummy", SOUND_OUTPUT_DEVICE, SOUND_OUTPUT_DEVICE, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.driver << ", asked for output " << c.asked);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        testing::internal::CaptureStderr();
+        int opened = varnSoundInit(SOUND_RATE, c.asked);
+        std::string err = testing::internal::GetCapturedStderr();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(sound_device.output, c.got);
+        if (c.warns) {
+            EXPECT_EQ(err.rfind("quarrymoth: no sound device (", 0), 0u) << err;
+            EXPECT_NE(err.find("playing silently on SDL_AUDIODRIVER=dummy\n"), std::string::npos) << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        auto mixed = [] {
+            std::lock_guard<std::mutex> hold(sound_device.lock);
+            return sound_device.frames_mixed;
+        };
+        for (int i = 0; i < 400 && mixed() < SOUND_RATE / 10; i++) SDL_Delay(5);
+        EXPECT_GE(mixed(), SOUND_RATE / 10);
+        varnSoundClose();
+    }
 }

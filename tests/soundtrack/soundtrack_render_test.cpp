@@ -9,12 +9,14 @@
 
 #include "mastering.h"
 #include "shared_render.h"
+#include "show/frame_plan.h"
 #include "soundtrack_timing.h"
 
 namespace {
 
+// The length the show plans with (and gives in --help and the manual page):
 // 40 patterns of 16 beats at 138 BPM.
-constexpr double TRACK_SECONDS = 40 * 16 * 60.0 / 138.0;
+constexpr double TRACK_SECONDS = SHOW_SOUNDTRACK_END * 16 * 60.0 / SHOW_TEMPO;
 
 // Each test below runs in a process of its own under CTest and a render
 // takes seconds, so the checks of one render share a test.

@@ -10,7 +10,10 @@
  *   QUARRYMOTH_SHIM_COUNT_WINDOWS    set,
  * writes "gl_driver_shim: N windows open at exit" on stderr when the process
  * ends, through exit or _Exit: a window left open there is a display the
- * program did not restore. */
+ * program did not restore. With
+ *   QUARRYMOTH_SHIM_LOG_SWAPS        set,
+ * it writes "gl_driver_shim: swap interval N" for every swap interval the
+ * program sets and "gl_driver_shim: swap" for every buffer swap. */
 #define _GNU_SOURCE
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -82,6 +85,22 @@ void SDL_DestroyWindow(SDL_Window *window) {
     static void (*real)(SDL_Window *);
     if (!real) real = (void (*)(SDL_Window *))dlsym(RTLD_NEXT, "SDL_DestroyWindow");
     if (window) open_windows--;
+    real(window);
+}
+
+static int log_swaps(void) { return getenv("QUARRYMOTH_SHIM_LOG_SWAPS") != NULL; }
+
+int SDL_GL_SetSwapInterval(int interval) {
+    static int (*real)(int);
+    if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "SDL_GL_SetSwapInterval");
+    if (log_swaps()) fprintf(stderr, "gl_driver_shim: swap interval %d\n", interval);
+    return real(interval);
+}
+
+void SDL_GL_SwapWindow(SDL_Window *window) {
+    static void (*real)(SDL_Window *);
+    if (!real) real = (void (*)(SDL_Window *))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    if (log_swaps()) fputs("gl_driver_shim: swap\n", stderr);
     real(window);
 }
 

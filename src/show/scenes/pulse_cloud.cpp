@@ -14,6 +14,7 @@
 #include "sound/band_analysis.h"
 
 int pulse_cloud_cull_subpixel = 1;
+int pulse_cloud_sprites_drawn = 0;
 
 // Particles are drawn at about a thousandth of the batch size; a runner's
 // particle is scaled back by the same thousandth and four times up.
@@ -145,11 +146,14 @@ static int pixel_centre_between(float lo, float hi, int first, int last) {
     return from <= to;
 }
 
+int sprite_in_front(const SpriteScreen *screen, const float p[3]) {
+    const Vec3 &e = screen->eye, &v = screen->view;
+    return v.x * (p[0] - e.x) + v.y * (p[1] - e.y) + v.z * (p[2] - e.z) > 0;
+}
+
 int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size) {
     // The renderer's own tests, computed as it computes them.
-    if (size < PS_MIN_SIZE) return 0;
-    const Vec3 &e = screen->eye, &v = screen->view;
-    if (!(v.x * (p[0] - e.x) + v.y * (p[1] - e.y) + v.z * (p[2] - e.z) > 0)) return 0;
+    if (size < PS_MIN_SIZE || !sprite_in_front(screen, p)) return 0;
 
     // Centre in clip space; a corner lies within size * reach of it in x, y, w.
     const float *m = screen->clip;
@@ -207,20 +211,25 @@ static void draw_cloud(float t, const CameraEye *eye, const Vec3 *target, float 
     const float *light = cloud_light;
     int count = cloud_count;
     const Vec3 eye3 = {eye->x, eye->y, eye->z};
+    int dropped = 0;  // in front of the eye, but covering no pixel centre
     if (pulse_cloud_cull_subpixel) {
         SpriteScreen screen;
         sprite_screen_read(&eye3, target, &screen);
+        for (int i = 0; i < count; i++) dropped += sprite_in_front(&screen, positions + 3 * i);
         float *kept_positions = (float *)tempmalloc(sizeof(float) * 3 * count);
         float *kept_sizes = (float *)tempmalloc(sizeof(float) * count);
         float *kept_light = (float *)tempmalloc(sizeof(float) * count);
         count = sprite_keep_visible(&screen, positions, sizes, light, count, batch_size, kept_positions,
                                     kept_sizes, kept_light);
+        dropped -= count;
         positions = kept_positions;
         sizes = kept_sizes;
         light = kept_light;
     }
     varnDrawParticles(positions, sizes, light, count, &eye3, target, pulse_cloud_atlas(t), batch_focus,
                       batch_size, brightness, PS_SORT | PS_DEPTH_BLUR, RF_ALPHA | RF_NO_DEPTH);
+    varnCountParticles(dropped);  // counted as the whole batch counts them
+    pulse_cloud_sprites_drawn = count;
     tmpfree(mark);
 }
 

@@ -90,6 +90,8 @@ void sprite_screen_read(const Vec3 *eye, const Vec3 *target, SpriteScreen *scree
 // depth key not above 0 (without PS_KEEP_BEHIND) or a size below PS_MIN_SIZE.
 // Pixel centres within 1/16 pixel of an edge count as covered.
 int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size);
+// 1 when the renderer keeps the sprite at p by its depth key (above 0).
+int sprite_in_front(const SpriteScreen *screen, const float p[3]);
 // Copies the particles that cover a pixel centre, in input order, into
 // positions_out, sizes_out and brightness_out (each room for `count`) and
 // returns how many. size_scale is the renderer's.
@@ -99,8 +101,11 @@ int sprite_keep_visible(const SpriteScreen *screen, const float *positions, cons
 
 // 1 (the default): the particle batch gets only the sprites that cover a pixel
 // centre. 0: the whole cloud goes to the renderer, the plain path kept to prove
-// the picture.
+// the picture. Either way the frame's counters count the whole cloud in front
+// of the eye, as the renderer counts it.
 extern int pulse_cloud_cull_subpixel;
+// Sprites the last frame handed to the particle renderer.
+extern int pulse_cloud_sprites_drawn;
 
 void scene_pulse_cloud(float t, float level);
 // One portrait, or nothing outside 10.5 < t < 14.5: an additive, clamped

@@ -1,0 +1,323 @@
+// How a video ends when something goes wrong, with fake encoders (a script
+// named ffmpeg first on PATH that stalls, fails or copies its input): the old
+// file stays unless a good new one replaces it, a stalled encoder or a
+// fatal error kills the encoder and removes its file, a failure is never
+// reported as success, and a helper's own error reaches the user.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/fatal.h"
+#include "devtools/devtools_test_env.h"
+#include "devtools/video_export.h"
+
+namespace {
+
+const char old_video[] = "yesterday's good video";
+
+struct FakeEncoder : ::testing::Test {
+    std::string dir, target, saved_path;
+
+    void SetUp() override {
+        dir = varnTestScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        target = dir + "/show.mp4";
+        write_file(target, old_video);
+        mkdir((dir + "/bin").c_str(), 0755);
+        const char *path = getenv("PATH");
+        saved_path = path ? path : "/usr/bin:/bin";
+        setenv("PATH", (dir + "/bin:" + saved_path).c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", saved_path.c_str(), 1); }
+
+    static void write_file(const std::string &path, const std::string &text) {
+        FILE *f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr) << path;
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+
+    // An ffmpeg that records its process id, sets $out to the file it was
+    // asked to write, and runs `body`.
+    void fake_ffmpeg(const std::string &body) {
+        std::string script =
+            "#!/bin/sh\necho $$ > '" + dir + "/ffmpeg.pid'\nfor out; do :; done\n" + body + "\n";
+        write_file(dir + "/bin/ffmpeg", script);
+        chmod((dir + "/bin/ffmpeg").c_str(), 0755);
+    }
+
+    std::string contents(const std::string &path) {
+        std::vector<unsigned char> bytes = varnTestReadFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The files of the directory besides the fake's.
+    std::vector<std::string> files() {
+        std::vector<std::string> names;
+        DIR *d = opendir(dir.c_str());
+        while (struct dirent *e = d ? readdir(d) : nullptr) {
+            std::string name = e->d_name;
+            if (name != "." && name != ".." && name != "bin" && name != "ffmpeg.pid" && name != "stderr")
+                names.push_back(name);
+        }
+        if (d) closedir(d);
+        return names;
+    }
+
+    // The directory holds the old video alone, as it was.
+    void expect_old_file_alone(const std::string &when) {
+        EXPECT_EQ(contents(target), old_video) << when;
+        EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"}) << when << ": no temporary file left";
+    }
+
+    // 1 while the fake encoder's process lives (a zombie counts as gone).
+    bool encoder_alive() {
+        std::string pid = contents(dir + "/ffmpeg.pid");
+        if (pid.empty()) return false;
+        std::string stat = contents("/proc/" + std::to_string(atoi(pid.c_str())) + "/stat");
+        size_t paren = stat.rfind(')');
+        return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+    }
+
+    void kill_encoder() {
+        std::string pid = contents(dir + "/ffmpeg.pid");
+        if (!pid.empty()) kill(atoi(pid.c_str()), SIGKILL);
+    }
+
+    // Runs `body` in a child process (the way the program runs it), its
+    // stderr into *err; the exit code, or 128 + the signal that ended it.
+    // A child still running after a minute is ended by SIGALRM: a hang fails
+    // the test instead of holding it up.
+    int in_child(const std::function<void()> &body, std::string *err) {
+        std::string log = dir + "/stderr";
+        fflush(nullptr);  // nothing buffered here comes out twice
+        pid_t pid = fork();
+        if (pid == 0) {
+            FILE *f = fopen(log.c_str(), "w");
+            if (f) dup2(fileno(f), 2);
+            alarm(60);
+            body();
+            exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        *err = contents(log);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+enum { SMALL_W = 64, SMALL_H = 48 };
+
+// Starts a video of `total` frames into target and sends it `frames` frames,
+// fewer when a helper stops it (as the program's frame loop does).
+void render(const std::string &target, int frames, int total, int width = SMALL_W, int height = SMALL_H) {
+    VideoJob job = {target.c_str(), "/dev/null", VIDEO_MP4, width, height, 24, 0, 1000};
+    varnVideoStart(&job, total);
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * video_bytes_per_pixel, 0x55);
+    for (int i = 0; i < frames && !varnVideoStopped(); i++) varnVideoWriteFrame(pixels.data(), width, height);
+}
+
+bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+TEST_F(FakeEncoder, AGoodEncodeReplacesTheFileWithTheModeOfANewOne) {
+    fake_ffmpeg("cat > \"$out\"");
+    std::string err;
+    EXPECT_EQ(in_child([&] {
+        umask(027);
+        render(target, 3, 3);
+        varnVideoFinish();
+    }, &err), 0) << err;
+    EXPECT_TRUE(has(err, "quarrymoth: video: " + target + " written, 3 frames")) << err;
+    EXPECT_EQ(contents(target).size(), 3u * SMALL_W * SMALL_H * video_bytes_per_pixel)
+        << "the encoder's file";
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "0666 less the umask, not the temporary file's 0600";
+    EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"}) << "no temporary file left";
+}
+
+// The encoder writes a temporary file beside the target, which keeps the
+// extension (ffmpeg picks the container by it).
+TEST_F(FakeEncoder, TheEncoderWritesATemporaryFileBesideTheTarget) {
+    fake_ffmpeg("echo \"$out\" > '" + dir + "/told'; cat > \"$out\"");
+    std::string err;
+    EXPECT_EQ(in_child([&] {
+        render(target, 1, 1);
+        varnVideoFinish();
+    }, &err), 0) << err;
+    std::string told = contents(dir + "/told");
+    EXPECT_EQ(told.rfind(dir + "/show.part-", 0), 0u) << told;
+    EXPECT_EQ(told.substr(told.size() - 5), ".mp4\n") << told;
+    unlink((dir + "/told").c_str());
+}
+
+// Nothing rendered (Ctrl+C while loading, or a video stopped before its
+// first frame): no encoder, and the file there stays as it was.
+TEST_F(FakeEncoder, CtrlCWhileLoadingStartsNoEncoder) {
+    fake_ffmpeg("cat > \"$out\"");
+    struct Case { bool old_file; const char *says; } cases[] = {
+        {true, " left as it was"},
+        {false, " not written"},
+    };
+    for (const Case &c : cases) {
+        if (!c.old_file) unlink(target.c_str());
+        std::string err;
+        EXPECT_EQ(in_child([&] {
+            varnVideoInterrupt();  // the first Ctrl+C, before the encoder would start
+            render(target, 0, 10);
+            varnVideoFinish();
+        }, &err), 0) << err;
+        EXPECT_TRUE(has(err, "quarrymoth: video: stopped before the first frame; " + target + c.says)) << err;
+        EXPECT_EQ(contents(dir + "/ffmpeg.pid"), "") << "no encoder started";
+        EXPECT_EQ(contents(target), c.old_file ? old_video : "");
+        EXPECT_EQ(files().size(), c.old_file ? 1u : 0u);
+    }
+}
+
+// The encoder failed, or ended well with no frame: the file stays. A parent
+// that ignores SIGCHLD (its children reaped unseen, every wait failing) does
+// not turn a failure into a success.
+TEST_F(FakeEncoder, AFailedOrEmptyEncodeLeavesTheOldFile) {
+    struct Case {
+        const char *encoder;
+        int frames;
+        bool sigchld_ignored;
+        int code;
+        const char *says;
+    } cases[] = {
+        {": > \"$out\"; cat > /dev/null; exit 1", 2, false, VARN_EXIT_FATAL,
+         "ffmpeg failed writing " /* target */},
+        {": > \"$out\"; cat > /dev/null; exit 1", 2, true, VARN_EXIT_FATAL, "ffmpeg failed writing "},
+        {"cat > /dev/null; exit 3", 1, true, VARN_EXIT_FATAL, "ffmpeg failed writing "},
+        {"cat > /dev/null; exit 3", 0, false, 0, "quarrymoth: video: stopped before the first frame; "},
+        {"cat > \"$out\"", 0, false, 0, "quarrymoth: video: stopped before the first frame; "},
+    };
+    for (const Case &c : cases) {
+        fake_ffmpeg(c.encoder);
+        std::string err;
+        EXPECT_EQ(in_child([&] {
+            if (c.sigchld_ignored) signal(SIGCHLD, SIG_IGN);
+            render(target, c.frames, 10);
+            varnVideoFinish();
+        }, &err), c.code) << c.encoder << ": " << err;
+        EXPECT_TRUE(has(err, c.says + target)) << err;
+        EXPECT_TRUE(has(err, target + " left as it was")) << err;
+        expect_old_file_alone(c.encoder);
+    }
+}
+
+// Stopped at once, by an encoder that takes nothing for the stall limit (a
+// frame larger than the pipe holds blocks the first write) or by a fatal
+// error of the program mid-video (a GL error, say): the encoder is killed,
+// not left writing in the background, and its file removed.
+TEST_F(FakeEncoder, StoppedAtOnceTheEncoderIsKilledAndItsFileRemoved) {
+    struct Case {
+        const char *encoder;
+        std::function<void(const std::string &)> run;
+        std::string says;
+    } cases[] = {
+        {": > \"$out\"; exec sleep 600",
+         [](const std::string &t) {
+             video_stall_seconds = 1;
+             render(t, 3, 10, 1024, 768);
+             varnVideoFinish();
+         },
+         "quarrymoth: ffmpeg took nothing for 1 s writing " + target +
+             "\n"
+             "quarrymoth: video: stopped before the first frame; " +
+             target + " left as it was\n"},
+        {"cat > \"$out\"; exec sleep 600",
+         [](const std::string &t) {
+             render(t, 2, 10);
+             varnFatal("GL error 0x0502 at the end of a frame");
+         },
+         "GL error 0x0502 at the end of a frame\n"
+         "quarrymoth: video: stopped after 2 of 10 frames; " +
+             target + " left as it was\n"},
+    };
+    for (const Case &c : cases) {
+        fake_ffmpeg(c.encoder);
+        std::string err;
+        EXPECT_EQ(in_child([&] { c.run(target); }, &err), VARN_EXIT_FATAL) << err;
+        EXPECT_TRUE(has(err, c.says)) << err;
+        EXPECT_FALSE(encoder_alive()) << c.encoder;
+        expect_old_file_alone(c.encoder);
+        kill_encoder();
+    }
+}
+
+// Stopped by Ctrl+C while a helper is stuck in a frame: the file is finished
+// with what was rendered, the stuck helper (which would never notice its
+// closed pipe) does not hold anything up.
+TEST_F(FakeEncoder, AStuckHelperDoesNotHoldUpTheFile) {
+    fake_ffmpeg("cat > \"$out\"");
+    std::string err;
+    EXPECT_EQ(in_child([&] {
+        varnVideoStartWorkers(2);
+        if (video_worker == 1) {
+            render(target, 1, 10);  // frame 1, then stuck before frame 3
+            pause();
+            _exit(0);
+        }
+        render(target, 1, 10);  // frame 0, and frame 1 passed on
+        varnVideoFinish();      // the main loop's end after Ctrl+C
+    }, &err), 0) << err;
+    EXPECT_TRUE(has(err, "quarrymoth: video: stopped after 2 of 10 frames; " + target + " holds")) << err;
+    EXPECT_EQ(contents(target).size(), 2u * SMALL_W * SMALL_H * video_bytes_per_pixel);
+}
+
+// A helper that fails has its own last lines printed with the failure, once;
+// what it said before drawing (worker 0 says it too) is not repeated.
+TEST_F(FakeEncoder, AHelpersOwnErrorReachesTheUser) {
+    fake_ffmpeg("cat > \"$out\"");
+    struct Case {
+        const char *when;
+        std::function<void(const std::string &)> helper;
+        const char *failure, *said;
+    };
+    Case cases[] = {
+        {"before drawing",
+         [](const std::string &) { varnFatalf("out of memory for the frame capture"); },
+         "(exit status 1)", "quarrymoth: helper process 1: out of memory for the frame capture\n"},
+        {"while drawing",
+         [](const std::string &t) {
+             fputs("a warning worker 0 gives too\n", stderr);
+             render(t, 0, 10);
+             varnFatal("GL error 0x0505 at the end of a frame");
+         },
+         "(exit status 1)", "quarrymoth: helper process 1: GL error 0x0505 at the end of a frame\n"},
+        {"hung", [](const std::string &) { pause(); }, "(drew nothing for 1 s)", ""},
+    };
+    for (const Case &c : cases) {
+        std::string err;
+        EXPECT_EQ(in_child([&] {
+            video_stall_seconds = 1;
+            varnVideoStartWorkers(2);
+            if (video_worker == 1) {
+                c.helper(target);
+                _exit(0);
+            }
+            render(target, 3, 10);
+            varnVideoFinish();
+        }, &err), VARN_EXIT_FATAL) << c.when << ": " << err;
+        EXPECT_TRUE(has(err, c.said)) << c.when << ": " << err;
+        EXPECT_TRUE(has(err, "quarrymoth: a helper process drawing the video failed " +
+                                 std::string(c.failure) + "; " + target + " holds the frames before it"))
+            << c.when << ": " << err;
+        EXPECT_FALSE(has(err, "worker 0 gives too")) << err;
+        EXPECT_EQ(contents(target).size(), 1u * SMALL_W * SMALL_H * video_bytes_per_pixel)
+            << c.when << ": frame 0 was drawn, frame 1 never came";
+        write_file(target, old_video);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+# Sourced by the end-to-end scripts that run the program on an X screen of
+# their own. After sourcing:
+#   x_screen_start [WIDTHxHEIGHT]
+#                      starts Xvfb (1280x1024 unless given, 24 bits) on the
+#                      first free display number and exports DISPLAY; sets
+#                      xvfb_pid (the caller kills it on exit); needs the
+#                      scratch directory $work; ends the script with FAIL when
+#                      Xvfb does not start
+#   finish SECONDS     waits for the program started in the background as $pid;
+#                      sets rc to its exit code, or to "timeout" after killing
+#                      it when SECONDS pass; clears pid
+
+x_screen_start() {
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 300); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    local display
+    display=$(head -n 1 "$work/display" 2>/dev/null)
+    if [ -z "$display" ]; then
+        echo "FAIL: Xvfb did not start"
+        cat "$work/xvfb.log"
+        exit 1
+    fi
+    export DISPLAY=:$display
+    echo "Xvfb on $DISPLAY"
+}
+
+finish() {
+    local deadline=$((SECONDS + $1))
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
+            pid=""
+            rc=timeout
+            return
+        fi
+        sleep 0.1
+    done
+    wait "$pid" 2>/dev/null
+    rc=$?
+    pid=""
+}
