@@ -12,12 +12,25 @@
 #include "platform/window.h"
 #include "sound/show_clock.h"
 
+// F11, or Alt with either Enter.
+static int is_fullscreen_key(const SDL_Keysym &key) {
+    if (key.sym == SDLK_F11) return 1;
+    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT);
+}
+
 void varnWndProc(const SDL_Event *event) {
     switch (event->type) {
         case SDL_WINDOWEVENT:
             if (event->window.event == SDL_WINDOWEVENT_CLOSE && !destroying_window) varnPostQuit();
+            // The next frame is scaled onto the new drawable.
+            if (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) varnRefreshDrawableSize();
             break;
         case SDL_KEYDOWN:
+            // Held down, a toggle would flicker between the two: only the first press counts.
+            if (is_fullscreen_key(event->key.keysym) && !event->key.repeat) {
+                varnToggleFullscreen();
+                break;
+            }
             switch (event->key.keysym.sym) {
                 case SDLK_ESCAPE:
                     if (tick_count > 0) varnWriteTicks();

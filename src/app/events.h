@@ -4,7 +4,9 @@
 // by the multisample one); Escape increments the quit counter. Pause (or
 // Space) toggles the pause; Page Up / Page Down (or the Left / Right arrows)
 // seek one pattern back / forward; Home seeks to the start. Keys act on
-// key-down, so the keyboard's auto-repeat repeats them.
+// key-down, so the keyboard's auto-repeat repeats them. F11 and Alt+Enter
+// toggle full screen (not repeated while held), the show and its music
+// running on; a window's size change re-scales the picture from the next frame.
 #pragma once
 
 union SDL_Event;

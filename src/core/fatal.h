@@ -38,7 +38,7 @@ enum { VARN_FATAL_TEXT_MAX = 4096 };
 
 // Shows `text` to the user; `fatal` selects the error or the warning box.
 typedef void (*VarnMessageHook)(int fatal, const char *text);
-// Restores the desktop: display mode, GL context, window.
+// Restores the desktop: GL context, window, cursor.
 typedef void (*VarnTeardownHook)();
 
 // Stops and removes what must not outlive a fatal error; runs first.

@@ -4,6 +4,7 @@
 
 #include "platform/gl_api.h"
 #include "platform/display.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "gfx/binding.h"
 #include "gfx/render_state.h"
@@ -67,6 +68,10 @@ int varnLoadingStep() {
         // A load's first step: its frame shows at once, at the display's pace from then on.
         int rate = varnDisplayRefreshRate();
         loading_frame_interval_ms = 1000.0 / (rate > 0 ? rate : assumed_refresh_rate);
+        // Scaled onto a window of another size, a frame costs a pass over the
+        // whole window as well.
+        if (varnPresentScales() && loading_frame_interval_ms < 1000.0 / SCALED_LOADING_FRAMES_PER_SECOND)
+            loading_frame_interval_ms = 1000.0 / SCALED_LOADING_FRAMES_PER_SECOND;
     } else if (now - last_frame_ms < loading_frame_interval_ms) {
         held_back = 1;
         held_progress = p;

@@ -7,7 +7,9 @@
 // presents its frame only when one refresh of the display has passed since
 // the last frame drawn (the first step's frame, the bar alone, always shows):
 // faster steps would draw frames nobody sees, and the loader's ~151 frames
-// cost as much as the loading itself. varnLoadingEnd, after the last step,
+// cost as much as the loading itself; where the frame is scaled onto a window
+// of another size (platform/present.h), at most
+// SCALED_LOADING_FRAMES_PER_SECOND a second. varnLoadingEnd, after the last step,
 // draws that step's frame if it was held back, so the bar and the picture
 // end where they always did. Once loading_done is set a step does nothing at
 // all.
@@ -25,6 +27,7 @@ extern int64_t (*loading_clock)();
 // The least time between two loading frames: one refresh of the display
 // (1000 / 60 ms where the system does not tell), read at a load's first step.
 extern double loading_frame_interval_ms;
+enum { SCALED_LOADING_FRAMES_PER_SECOND = 30 };
 // Loading frames drawn and presented since the program started.
 extern int loading_frames_drawn;
 

@@ -3,6 +3,7 @@
 
 int fullscreen = 1;
 int screen_width = 640, screen_height = 480;
+int window_width = 0, window_height = 0;
 int rt_width = 512, rt_height = 256;
 int vsync = 0;
 int loop_music = 0;

@@ -1,13 +1,18 @@
 // The display sizes and switches that drawing code reads (display.cpp).
 //
 // Chosen before the window opens (command line, then the settings dialog) and
-// fixed afterwards, except that the capability checks may clear `fsaa`.
+// fixed afterwards, except that the capability checks may clear `fsaa` and
+// the full-screen key toggles `fullscreen`.
 // `rt_tex_width` / `rt_tex_height` are set once the window exists;
 // `loading_done` becomes 1 after the asset loader's last loading frame.
 #pragma once
 
 extern int fullscreen;
-extern int screen_width, screen_height;
+extern int screen_width, screen_height;  // the size the show renders at
+// The window's drawable in pixels (HiDPI included), read again at every swap
+// and on every size change: the show's picture is scaled onto it where it
+// differs from screen_width x screen_height (platform/present.h).
+extern int window_width, window_height;
 extern int rt_width, rt_height;  // the render-target region at the lower left
 extern int vsync;
 extern int loop_music;

@@ -3,12 +3,14 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/fatal.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/present.h"
 
 int depth_bits = 0;
 int destroying_window = 0;
@@ -56,33 +58,49 @@ static void set_pixel_format(int colour_bits, int depth, int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
 }
 
-// The window itself: full screen with a mode change where possible, or a
-// plain window whose drawable is exactly width x height at (x, y).
+// The window itself: full screen on the desktop as it is (never a mode
+// change), or a plain window at (x, y) of width x height; resizable either way
+// (full screen toggles back to a window), with high-DPI drawables.
 static SDL_Window *create_window(int full, int width, int height, const char *title, int x, int y) {
-    SDL_Window *w;
-    if (full) {
-        w = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN);
-        if (w) {
-            SDL_DisplayMode mode = {SDL_PIXELFORMAT_RGB888, width, height, 0, nullptr};
-            SDL_SetWindowDisplayMode(w, &mode);
-        }
-    } else {
-        w = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (full) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window *w = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!w) varnWarn("CreateWindow failed, you suck");
     return w;
 }
 
-// Where the system could not switch to the chosen mode, the show fills the
-// screen it got.
-static void adopt_drawable_size(SDL_Window *w, int full) {
-    if (!full) return;
-    int dw = 0, dh = 0;
+// A window's drawable opens at the show's size: where the desktop counts
+// drawable pixels in larger points (high DPI), the window is made smaller in
+// points to match.
+static void fit_drawable(SDL_Window *w, int full, int width, int height) {
+    if (full) return;
+    int pw = 0, ph = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(w, &pw, &ph);
     SDL_GL_GetDrawableSize(w, &dw, &dh);
-    if (dw > 0 && dh > 0) {
-        screen_width = dw;
-        screen_height = dh;
+    if (dw <= 0 || dh <= 0 || (dw == width && dh == height)) return;
+    SDL_SetWindowSize(w, (int)((long long)width * pw / dw), (int)((long long)height * ph / dh));
+}
+
+void varnRefreshDrawableSize() {
+    // The multisample window once it exists; until then the first (fsaa may
+    // be set before the multisample window is made).
+    SDL_Window *w = multisample_set.window ? multisample_set.window : first_set.window;
+    if (!w) return;
+    SDL_GL_GetDrawableSize(w, &window_width, &window_height);
+}
+
+int varnToggleFullscreen() {
+    SDL_Window *w = varnCurrentWindow();
+    if (!w) return 0;
+    int full = !fullscreen;
+    if (SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        fprintf(stderr, "quarrymoth: cannot switch %s full screen: %s\n", full ? "to" : "from", SDL_GetError());
+        return 0;
     }
+    fullscreen = full;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    varnRefreshDrawableSize();
+    return 1;
 }
 
 static void read_depth_bits() {
@@ -109,13 +127,15 @@ SDL_Window *varnOpenWindow(int full, int width, int height, int colour_bits, int
         return nullptr;
     }
     first_set.context = ctx;
-    adopt_drawable_size(w, full);
-    varnSleep(1000);
+    fit_drawable(w, full, width, height);
     read_depth_bits();
+    varnPresentStart();
+    varnSleep(1000);
     return w;
 }
 
 int varnOpenMultisampleWindow(int full, int depth, const char *title, int x, int y, VarnWindowProc proc) {
+    varnPresentForget();
     SDL_GL_MakeCurrent(first_set.window, nullptr);
     if (first_set.context) SDL_GL_DeleteContext(first_set.context);
     destroying_window = 1;
@@ -136,8 +156,9 @@ int varnOpenMultisampleWindow(int full, int depth, const char *title, int x, int
         varnFatal("Did not find any suitable pixelformats for multisampling for your POS 3d-card");
     multisample_set.context = ctx;
     if (SDL_GL_MakeCurrent(w, ctx) != 0) return 0;
-    adopt_drawable_size(w, full);
+    fit_drawable(w, full, screen_width, screen_height);
     read_depth_bits();
+    varnPresentStart();
     return 1;
 }
 
@@ -163,12 +184,14 @@ int varnDisplayFound() {
 
 void varnSwapBuffers() {
     WindowSet *s = set_in_use();
+    varnPresentFrame();
     if (s->window) SDL_GL_SwapWindow(s->window);
     // The frame goes to the rasteriser now. A window's swap flushes by
     // itself; an offscreen surface's does not, and Mesa's software renderer
     // would keep the frames queued until something waits for them (the
     // loader's 151 frames then all at its end, instead of beside its work).
     glFlush();
+    varnPresentNext();
 }
 
 // Releases the context and destroys the window of one set, where they exist.
@@ -179,13 +202,13 @@ static void close_set(WindowSet *s) {
         s->context = nullptr;
     }
     if (s->window) {
-        // Destroying a full-screen window gives the desktop its mode back.
         SDL_DestroyWindow(s->window);
         s->window = nullptr;
     }
 }
 
 void varnCloseWindow() {
+    varnPresentForget();
     // Both sets, whichever exist: a fatal error between the FSAA request and
     // the multisample window leaves fsaa set while only the first window is open.
     close_set(&multisample_set);

@@ -2,15 +2,17 @@
 //
 // The first window always exists; with FSAA a second, multisampled window
 // replaces it (the first is destroyed with `destroying_window` set, so that
-// destroying it does not quit). Windowed, the drawable is exactly the chosen
-// size at the desktop's top-left with the cursor visible. Full screen, the
-// display mode is changed to the chosen size where the system allows it;
-// where it does not, the drawable's real size becomes screen_width x
-// screen_height so the letterbox still fills the screen. varnCloseWindow
-// releases every context and window that exists (the first window too when
-// FSAA was asked for but the multisample window was never made), which gives
-// the desktop its mode back, shows the cursor and shuts SDL's video down; it
-// is safe at any time, also twice.
+// destroying it does not quit). Windowed, the drawable opens at exactly the
+// chosen size at the desktop's top-left with the cursor visible; full screen
+// covers the desktop as it is, without changing the display's mode, and hides
+// the cursor. Either way the window may take any size (dragged, toggled to or
+// from full screen, high DPI): the show keeps rendering at screen_width x
+// screen_height and the swap scales its picture onto the drawable
+// (platform/present.h). varnCloseWindow releases every context and window
+// that exists (the first window too when FSAA was asked for but the
+// multisample window was never made), shows the cursor and shuts SDL's video
+// down; it is safe at any time, also twice. No display mode is ever changed,
+// so none needs restoring, however the program ends.
 #pragma once
 
 union SDL_Event;
@@ -35,7 +37,8 @@ SDL_Window *varnOpenWindow(int fullscreen, int width, int height, int colour_bit
 // screen_height; 1 on success, 0 on failure ("Multisample init failed!").
 int varnOpenMultisampleWindow(int fullscreen, int depth, const char *title, int x, int y,
                               VarnWindowProc proc);
-// Presents the back buffer and flushes the GL command stream.
+// Presents the frame (scaled onto the drawable where its size differs) and
+// flushes the GL command stream.
 void varnSwapBuffers();
 void varnCloseWindow();
 
@@ -48,6 +51,13 @@ int varnDisplayFound();
 // 1 when SDL_VIDEODRIVER asks for the offscreen or the dummy driver: a window
 // nobody sees, so nothing may wait for an answer on screen.
 int varnHeadlessVideoDriver();
+
+// Reads the drawable's size of the window in use into window_width x window_height.
+void varnRefreshDrawableSize();
+// Full screen on the desktop as it is, or back to the window as it was;
+// updates `fullscreen` and the cursor. 0 (with a line on stderr) when the
+// system refuses.
+int varnToggleFullscreen();
 
 // The window in use (the multisample one once it exists), or null.
 SDL_Window *varnCurrentWindow();

@@ -5,7 +5,7 @@
 # is gone before the show's window exists" can be checked. There is no window
 # manager: the dialog must take the keyboard itself; the show's window is
 # given it by xdotool. Full screen at 640x480 stays a 640x480 window at 0,0 on
-# the 1280x1024 screen (no mode switch under Xvfb).
+# the 1280x1024 screen (without a window manager nobody makes it full screen).
 #   $1: the quarrymoth executable
 # Leaves a screenshot of the dialog as dialog.png beside the executable (or
 # at $DIALOG_SCREENSHOT).
@@ -238,8 +238,11 @@ expect_show() {
     fi
     read -r x y w h <<<"$(geometry "$show")"
     [ "$w" = "$want_w" ] && [ "$h" = "$want_h" ] || fail "$what: show window ${w}x${h}, expected ${want_w}x${want_h}"
-    local full=1
-    fixed_size "$show" && full=0
+    # Full screen is asked of the window manager (a _NET_WM_STATE message to
+    # the root window, which xev sees); a window is never asked to be.
+    local full=0
+    sleep 0.3
+    since_mark | grep -A1 "^ClientMessage event.* window $(hex "$show")," | grep -q "(_NET_WM_STATE)" && full=1
     [ "$full" = "$want_full" ] || fail "$what: full screen $full, expected $want_full"
     if [ "$end" = kill ]; then
         { kill -9 "$pid" && wait "$pid"; } 2>/dev/null

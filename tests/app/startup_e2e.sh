@@ -76,7 +76,7 @@ expect_clean_quit "fsaa re-creates the window and runs on" INT "$exe" --no-dialo
 
 # A fatal error in the capability checks with FSAA asked for, before the
 # multisample window exists: the first (full-screen) window is closed all the
-# same, so the desktop gets its display mode back.
+# same, so nothing of it is left on the desktop.
 expect_exit "fsaa, then no GL_ARB_multitexture" "$fatal" \
     "Your shitty 3d card doesnt support GL_ARB_multitexture!" \
     env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_multitexture QUARRYMOTH_SHIM_COUNT_WINDOWS=1 \

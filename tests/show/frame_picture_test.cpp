@@ -26,6 +26,7 @@
 #include "gfx/texture.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/present.h"
 #include "show/frame_plan.h"
 #include "show/scenes/chrome_model.h"
 #include "show/scenes/cube_lettering.h"
@@ -155,6 +156,27 @@ TEST_F(FramePicture, ComparisonSeesADifferentFrame) {
     Difference d = compare(frame_at(7.2f, 0), frame_at(7.2f + 1 / 32.0f, 1));
     EXPECT_GT(d.worst, ROUNDING);
     EXPECT_GT(d.share, SCENE_SHARE);
+}
+
+// A window of another size: the show draws on its off-screen target, where
+// its captures, the glow chain and the frame capture's read-back must see
+// what they see on the window. Same frame, same bytes (on Mesa the target is
+// rasterised flipped, as a window is, or polygon edges land differently).
+TEST_F(FramePicture, OffScreenTargetHoldsTheWindowsFrame) {
+    int checked = 0;
+    for (size_t i = 0; i < sizeof frame_times / sizeof frame_times[0]; i += 3) {
+        float t = frame_times[i];
+        SCOPED_TRACE(testing::Message() << "t = " << t << " (" << show_section_at(t)->name << ")");
+        std::vector<unsigned char> window = frame_at(t, 1);
+        ASSERT_TRUE(varnPresentUseTarget());
+        std::vector<unsigned char> target = frame_at(t, 1);
+        varnPresentNext();  // the sizes match: back onto the window
+        ASSERT_EQ(varnPresentSurface(), PRESENT_WINDOW);
+        Difference d = compare(window, target);
+        EXPECT_EQ(d.worst, 0) << "share of differing pixels " << d.share;
+        checked++;
+    }
+    EXPECT_EQ(checked, 19);
 }
 
 // Draws that cannot change the picture, by the flags' first blend choice and
