@@ -28,7 +28,6 @@
 
 #include "gfx/render_target.h"
 #include "platform/display.h"
-#include "core/vecmath.h"
 #include "platform/gl_api.h"
 #include "platform/present.h"
 #include "platform/window.h"
