@@ -17,5 +17,5 @@ extern int rt_width, rt_height;  // the render-target region at the lower left
 extern int vsync;
 extern int loop_music;
 extern int fsaa;
-extern int rt_tex_width, rt_tex_height;  // smallest powers of two not below rt_width / rt_height
+extern int rt_tex_width, rt_tex_height;  // the render textures' size: the region itself (gfx/render_target.h)
 extern int loading_done;
