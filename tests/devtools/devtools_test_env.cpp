@@ -55,6 +55,14 @@ int varnTestRun(const std::string &command, std::string *output) {
 
 std::string varnTestProgram() { return std::string(QUARRYMOTH_BINARY_DIR) + "/quarrymoth"; }
 
+std::string varnTestShimPreload() {
+    std::string runtime;
+    varnTestRun("ldd '" + varnTestProgram() + "' | awk '/libasan\\.so/ {print $3; exit}'", &runtime);
+    while (!runtime.empty() && (runtime.back() == '\n' || runtime.back() == ' ')) runtime.pop_back();
+    std::string shim = std::string(QUARRYMOTH_BINARY_DIR) + "/gl_driver_shim.so";
+    return runtime.empty() ? shim : runtime + ":" + shim;
+}
+
 int varnTestRunProgram(const std::string &arguments, std::string *output, const std::string &prefix,
                        const std::string &environment) {
     return varnTestRun(prefix + "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "

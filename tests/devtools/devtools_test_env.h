@@ -15,6 +15,10 @@ std::vector<unsigned char> varnTestReadFile(const std::string &path);
 int varnTestRun(const std::string &command, std::string *output = nullptr);
 // The quarrymoth executable of this build.
 std::string varnTestProgram();
+// The LD_PRELOAD list that loads the test GL driver shim into the program:
+// in the sanitizer build the AddressSanitizer runtime must come first, ahead
+// of anything preloaded, so it leads the list there.
+std::string varnTestShimPreload();
 // Runs the program headless (offscreen video, dummy audio, no display, no
 // message boxes) with the arguments; `environment` adds variables, `prefix`
 // goes before everything (a cd). Its exit code, with its output in *output.

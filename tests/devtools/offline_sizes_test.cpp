@@ -120,8 +120,8 @@ TEST(OfflineSizes, RenderTargetWithAndWithoutNpotTextures) {
     std::string with_npot, without_npot;
     std::string a = capture_frame("1280x720", "npot", &with_npot);
     std::string b = capture_frame("1280x720", "pot", &without_npot,
-                                  "LD_PRELOAD='" + std::string(QUARRYMOTH_BINARY_DIR) +
-                                      "/gl_driver_shim.so' QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_non_power_of_two");
+                                  "LD_PRELOAD='" + varnTestShimPreload() +
+                                      "' QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_non_power_of_two");
     EXPECT_NE(with_npot.find("render target 1024x576"), std::string::npos) << with_npot;
     EXPECT_NE(without_npot.find("render target 1024x512"), std::string::npos) << without_npot;
     for (const std::string &bmp : {a, b}) {
