@@ -9,6 +9,7 @@
 static VarnMessageHook message_hook = nullptr;
 static VarnTeardownHook teardown_hook = nullptr;
 static VarnCleanupHook cleanup_hook = nullptr;
+static VarnLineHook line_hook = nullptr;
 
 void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown) {
     message_hook = message;
@@ -17,12 +18,15 @@ void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown) {
 
 void varnSetCleanupHook(VarnCleanupHook cleanup) { cleanup_hook = cleanup; }
 
+void varnSetLineHook(VarnLineHook end_line) { line_hook = end_line; }
+
 const char *varnBoxText(const char *text) {
     const size_t n = strlen(VARN_MESSAGE_PREFIX);
     return strncmp(text, VARN_MESSAGE_PREFIX, n) == 0 ? text + n : text;
 }
 
 void varnFatal(const char *text) {
+    if (line_hook) line_hook();
     fprintf(stderr, "%s\n", text);
     fflush(stderr);
     if (cleanup_hook) cleanup_hook();
@@ -36,6 +40,7 @@ void varnFatal(const char *text) {
 }
 
 void varnWarn(const char *text) {
+    if (line_hook) line_hook();
     fprintf(stderr, "%s\n", text);
     fflush(stderr);
     if (message_hook) message_hook(0, varnBoxText(text));

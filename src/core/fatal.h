@@ -4,9 +4,11 @@
 // that show the message box (captioned with the show title, only where
 // somebody can answer it) and restore the display; without hooks only stderr
 // is written. A subsystem that runs something which must not outlive the
-// process (the video encoder) installs a clean-up hook. varnFatal runs the
-// clean-up hook, then the teardown hook, then the box hook (so that the box
-// is asked on the restored desktop, not hidden behind a full-screen window),
+// process (the video encoder) installs a clean-up hook; one that leaves a
+// line open on stderr (a progress bar redrawn in place) installs a line hook,
+// which ends that line before either writes. varnFatal runs the clean-up
+// hook after the text, then the teardown hook, then the box hook (so that
+// the box is asked on the restored desktop, not behind a full-screen window),
 // and ends the process with VARN_EXIT_FATAL without running destructors (the
 // audio thread may still be running); it never returns. varnWarn runs the box
 // hook and returns.
@@ -41,12 +43,17 @@ typedef void (*VarnMessageHook)(int fatal, const char *text);
 // Restores the desktop: GL context, window, cursor.
 typedef void (*VarnTeardownHook)();
 
-// Stops and removes what must not outlive a fatal error; runs first.
+// Stops and removes what must not outlive a fatal error; the first hook
+// after the text.
 typedef void (*VarnCleanupHook)();
+// Ends a line left open on stderr, so that the message starts on its own.
+typedef void (*VarnLineHook)();
 
 void varnSetReportHooks(VarnMessageHook message, VarnTeardownHook teardown);
 // One clean-up hook at a time; null removes it.
 void varnSetCleanupHook(VarnCleanupHook cleanup);
+// One line hook at a time; null removes it.
+void varnSetLineHook(VarnLineHook end_line);
 
 // A fixed text, or one made by varnOwnMessagef, as it stands.
 [[noreturn]] void varnFatal(const char *text);

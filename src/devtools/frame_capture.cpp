@@ -90,7 +90,6 @@ void varnBmpHeader(unsigned char h[BMP_HEADER_SIZE], int width, int height) {
 }
 
 [[noreturn]] static void capture_fatal(const char *what, const char *path, int error) {
-    varnProgressEndLine();
     varnFatalf("cannot %s %s: %s", what, path, strerror(error));
 }
 

@@ -46,6 +46,7 @@ void varnProgressStart(const char *what, int total) {
     render_progress.started = render_progress.last_report = seconds_now();
     render_progress.terminal = isatty(2);
     render_progress.bar_open = 0;
+    varnSetLineHook(varnProgressEndLine);
 }
 
 void varnProgressReport(int done, int force) {

@@ -4,7 +4,8 @@
 // redrawn in place four times a second ("\r[####----]  24%  4170/16696 frames
 // 139.0 fps  1:30 left "); otherwise a plain line "quarrymoth: video: 24%,
 // ..." every five seconds. Whoever prints anything else while a bar is drawn
-// ends its line first (varnProgressEndLine). Main thread only, but for
+// ends its line first (varnProgressEndLine); a fatal error or a warning does
+// it through the fatal path's line hook. Main thread only, but for
 // `bar_open`, which a signal handler may read.
 #pragma once
 
@@ -26,7 +27,8 @@ extern RenderProgress render_progress;
 // that names `what`.
 void varnProgressText(char *out, int size, const char *what, int done, int total, double seconds,
                       int terminal);
-// Starts reporting a render of `total` frames.
+// Starts reporting a render of `total` frames; installs varnProgressEndLine
+// as the fatal path's line hook.
 void varnProgressStart(const char *what, int total);
 // Reports `done` frames when the last report is old enough, or at once when `force`.
 void varnProgressReport(int done, int force);

@@ -565,15 +565,72 @@ static void print_helper_lines(int w) {
 // temporary file.
 [[noreturn]] static void encoder_failed(int status);
 
-// Waits up to video_stall_seconds for the encoder to end; its exit status,
-// or -1 when a signal ended it. An encoder that does not end or cannot be
-// waited for fails the video.
+// What shows the encoder at work while it takes no frame or finishes its
+// file: the file's size, the encoder's processor time (its own and its
+// ended children's) and the bytes it has read and written, where the kernel
+// counts them. The faststart rewrite of a long H.264 file leaves the size
+// alone for minutes on a slow disk, but reads and writes all the while.
+struct EncoderActivity {
+    long long size, ticks, io;
+};
+
+// The first number after `key` in the text, or 0.
+static long long number_after(const char *text, const char *key) {
+    const char *at = strstr(text, key);
+    return at ? atoll(at + strlen(key)) : 0;
+}
+
+// A small /proc file's text, empty when it cannot be read.
+static void read_proc(char *text, size_t size, const char *what) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(encoder.pid), what);
+    text[0] = '\0';
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ssize_t n = read(fd, text, size - 1);
+    text[n > 0 ? n : 0] = '\0';
+    close(fd);
+}
+
+static EncoderActivity encoder_activity() {
+    EncoderActivity a = {-1, -1, -1};
+    struct stat st;
+    if (stat(encoder.temp, &st) == 0) a.size = st.st_size;
+    if (encoder.pid <= 0) return a;
+    // /proc/<pid>/stat: utime, stime, cutime and cstime are fields 14 to 17,
+    // the 12th to 15th after the command's closing parenthesis.
+    char text[1024];
+    read_proc(text, sizeof text, "stat");
+    const char *fields = strrchr(text, ')');
+    long long utime, stime, cutime, cstime;
+    if (fields && sscanf(fields + 1, "%*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %lld %lld %lld %lld",
+                         &utime, &stime, &cutime, &cstime) == 4)
+        a.ticks = utime + stime + cutime + cstime;
+    read_proc(text, sizeof text, "io");
+    a.io = number_after(text, "rchar:") + number_after(text, "wchar:");
+    return a;
+}
+
+// 1 when the encoder's activity differs from *seen, which it then becomes.
+static int encoder_moved(EncoderActivity *seen) {
+    EncoderActivity now = encoder_activity();
+    int moved = now.size != seen->size || now.ticks != seen->ticks || now.io != seen->io;
+    *seen = now;
+    return moved;
+}
+
+// Waits for the encoder to end, as long as it works: its exit status, or -1
+// when a signal ended it. An encoder that shows no activity for
+// video_stall_seconds, or cannot be waited for, fails the video; otherwise
+// only a second Ctrl+C cuts the wait short.
 static int wait_encoder() {
-    int status = 0;
-    int waited = wait_child(&encoder.pid, &status, &encoder.cpu_seconds, video_stall_seconds);
-    if (waited == 0)
-        varnFatalf("ffmpeg did not finish %s within %d s of its last frame", encoder.output,
-                   video_stall_seconds);
+    int status = 0, waited;
+    EncoderActivity seen = encoder_activity();
+    while ((waited = wait_child(&encoder.pid, &status, &encoder.cpu_seconds, video_stall_seconds)) == 0) {
+        if (!encoder_moved(&seen))
+            varnFatalf("ffmpeg stalled finishing %s: no work done for %d s", encoder.output,
+                       video_stall_seconds);
+    }
     if (waited < 0)
         varnFatalf("ffmpeg writing %s cannot be waited for: %s", encoder.output, strerror(errno));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -583,13 +640,12 @@ static void encoder_failed(int status) {
     if (encoder.pipe_fd >= 0) close(encoder.pipe_fd);
     encoder.pipe_fd = -1;
     if (encoder.pid > 0) status = wait_encoder();
-    varnProgressEndLine();
     varnFatalf("ffmpeg failed writing %s (exit status %d)", encoder.output, status);
 }
 
 [[noreturn]] static void encoder_stalled() {
-    varnProgressEndLine();
-    varnFatalf("ffmpeg took nothing for %d s writing %s", video_stall_seconds, encoder.output);
+    varnFatalf("ffmpeg stalled writing %s: no frame taken and no work done for %d s", encoder.output,
+               video_stall_seconds);
 }
 
 void varnVideoStart(const VideoJob *job, int total_frames) {
@@ -669,20 +725,29 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
 }
 
 // Writes all of v (n pieces) to fd; 0 on an error. On worker 0's
-// non-blocking encoder pipe a wait longer than the stall limit without a byte
-// taken stops the video; a helper's blocking pipe to worker 0 waits until
-// worker 0 reads or ends.
+// non-blocking encoder pipe, the stall limit without a byte taken and
+// without the encoder at work (busy with frames it has, or writing them out)
+// stops the video; a helper's blocking pipe to worker 0 waits until worker 0
+// reads or ends.
 static int write_all(int fd, struct iovec *v, int n) {
     double since = now_seconds();
+    EncoderActivity seen = {};
+    int seen_since = 0;  // seen is the encoder's activity at `since`
     while (n > 0) {
         ssize_t written = writev(fd, v, n);
         if (written < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN) return 0;
-            if (!wait_ready(fd, POLLOUT, since, video_stall_seconds)) encoder_stalled();
+            if (!seen_since) seen = encoder_activity();
+            seen_since = 1;
+            if (!wait_ready(fd, POLLOUT, since, video_stall_seconds)) {
+                if (!encoder_moved(&seen)) encoder_stalled();
+                since = now_seconds();
+            }
             continue;
         }
         since = now_seconds();
+        seen_since = 0;
         // Skip what went out, part of a piece included.
         size_t w = static_cast<size_t>(written);
         while (n > 0 && w >= v->iov_len) {

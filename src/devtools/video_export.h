@@ -15,16 +15,20 @@
 // a file already there stays as it was.
 //
 // How a video stops. The encoder runs in its own process group: Ctrl+C
-// reaches only this program, which stops rendering at a whole round of
-// frames, closes the pipe and lets ffmpeg finish a playable file of what was
-// rendered (during loading: no encoder starts and nothing is written). A
-// second Ctrl+C (or SIGTERM), a fatal error (through the fatal path's
-// clean-up hook), or an encoder that takes nothing for video_stall_seconds
-// (or has not ended that long after its last frame) stops at once: the
-// encoder and the helpers are killed, the temporary file removed, one line
-// says what was kept, and the program ends with VARN_EXIT_FATAL. A helper
-// that draws nothing for that long is killed and fails the video like one
-// that died. Progress goes to stderr (devtools/render_progress.h).
+// reaches only this program, which stops rendering after the round of
+// frames under way (the frame it draws and, with helpers, the one each of
+// them draws alongside: frames n to n + video_workers - 1; what a helper has
+// begun of the next round is dropped), closes the pipe and lets
+// ffmpeg finish a playable file of what was rendered (during loading: no
+// encoder starts and nothing is written). A second Ctrl+C (or SIGTERM), a
+// fatal error (through the fatal path's clean-up hook), or an encoder that
+// does no work for video_stall_seconds (takes no frame and neither uses
+// processor time nor reads, writes or grows its file; after the last frame
+// it is waited for as long as it works) stops at once: the encoder and the
+// helpers are killed, the temporary file removed, one line says what was
+// kept, and the program ends with VARN_EXIT_FATAL. A helper that draws
+// nothing for that long is killed and fails the video like one that died.
+// Progress goes to stderr (devtools/render_progress.h).
 // Main thread only, but for varnVideoInterrupt.
 #pragma once
 
@@ -44,8 +48,8 @@ struct VideoJob {
 };
 
 enum { VIDEO_FPS_MIN = 24, VIDEO_FPS_MAX = 120, VIDEO_FPS_DEFAULT = 60 };
-// How long the encoder may take nothing, or take to finish, before it counts
-// as stalled (the faststart rewrite of a long H.264 file takes seconds).
+// How long the encoder may do no work before it counts as stalled (a long
+// faststart rewrite is work: it may take minutes).
 enum { VIDEO_STALL_SECONDS = 60 };
 extern int video_stall_seconds;  // VIDEO_STALL_SECONDS; tests shorten it
 
@@ -74,10 +78,10 @@ void varnVideoInterrupt();
 // program that was started, runs the encoder and hands it the frames in
 // order, its own and those the others send through their pipes. On a
 // software renderer this keeps every processor busy where one process waits
-// on its passes. The helpers ignore Ctrl+C (worker 0 stops the video at a
-// whole round of frames and ends them), die with worker 0 and print no timer
-// lines. Their error streams go to files: when a helper fails, worker 0
-// prints its last lines with the failure. What a helper says before it
+// on its passes. The helpers ignore Ctrl+C (worker 0 stops the video after
+// the round of frames under way and ends them), die with worker 0 and print
+// no timer lines. Their error streams go to files: when a helper fails,
+// worker 0 prints its last lines with the failure. What a helper says before it
 // draws is dropped once it draws: what fails in it then fails in worker 0
 // too, which says it once.
 enum { VIDEO_JOBS_MAX = 8 };

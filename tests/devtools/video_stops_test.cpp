@@ -1,8 +1,10 @@
 // How a video ends when something goes wrong, with fake encoders (a script
-// named ffmpeg first on PATH that stalls, fails or copies its input): the old
-// file stays unless a good new one replaces it, a stalled encoder or a
-// fatal error kills the encoder and removes its file, a failure is never
-// reported as success, and a helper's own error reaches the user.
+// named ffmpeg first on PATH that stalls, fails, works slowly or copies its
+// input): the old file stays unless a good new one replaces it, a stalled
+// encoder or a fatal error kills the encoder and removes its file while an
+// encoder at work is waited for, a failure is never reported as success, a
+// helper's own error reaches the user, and an error starts on its own line
+// after the progress bar.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <signal.h>
@@ -19,6 +21,9 @@
 
 #include "core/fatal.h"
 #include "devtools/devtools_test_env.h"
+#include "devtools/frame_capture.h"
+#include "devtools/output_dir.h"
+#include "devtools/render_progress.h"
 #include "devtools/video_export.h"
 
 namespace {
@@ -119,11 +124,19 @@ enum { SMALL_W = 64, SMALL_H = 48 };
 
 // Starts a video of `total` frames into target and sends it `frames` frames,
 // fewer when a helper stops it (as the program's frame loop does).
-void render(const std::string &target, int frames, int total, int width = SMALL_W, int height = SMALL_H) {
+void start_video(const std::string &target, int total, int width = SMALL_W, int height = SMALL_H) {
     VideoJob job = {target.c_str(), "/dev/null", VIDEO_MP4, width, height, 24, 0, 1000};
     varnVideoStart(&job, total);
+}
+
+void write_frames(int frames, int width = SMALL_W, int height = SMALL_H) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * video_bytes_per_pixel, 0x55);
     for (int i = 0; i < frames && !varnVideoStopped(); i++) varnVideoWriteFrame(pixels.data(), width, height);
+}
+
+void render(const std::string &target, int frames, int total, int width = SMALL_W, int height = SMALL_H) {
+    start_video(target, total, width, height);
+    write_frames(frames, width, height);
 }
 
 bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
@@ -231,9 +244,20 @@ TEST_F(FakeEncoder, StoppedAtOnceTheEncoderIsKilledAndItsFileRemoved) {
              render(t, 3, 10, 1024, 768);
              varnVideoFinish();
          },
-         "quarrymoth: ffmpeg took nothing for 1 s writing " + target +
-             "\n"
+         "quarrymoth: ffmpeg stalled writing " + target +
+             ": no frame taken and no work done for 1 s\n"
              "quarrymoth: video: stopped before the first frame; " +
+             target + " left as it was\n"},
+        // Every frame taken, then no work and no end.
+        {"cat > \"$out\"; exec sleep 600",
+         [](const std::string &t) {
+             video_stall_seconds = 1;
+             render(t, 2, 2);
+             varnVideoFinish();
+         },
+         "quarrymoth: ffmpeg stalled finishing " + target +
+             ": no work done for 1 s\n"
+             "quarrymoth: video: stopped after 2 of 2 frames; " +
              target + " left as it was\n"},
         {"cat > \"$out\"; exec sleep 600",
          [](const std::string &t) {
@@ -252,6 +276,39 @@ TEST_F(FakeEncoder, StoppedAtOnceTheEncoderIsKilledAndItsFileRemoved) {
         EXPECT_FALSE(encoder_alive()) << c.encoder;
         expect_old_file_alone(c.encoder);
         kill_encoder();
+    }
+}
+
+// An encoder that takes no frame, or has not ended, for longer than the
+// stall limit but works meanwhile (its file grows, it uses processor time:
+// the faststart rewrite of a long video on a slow disk) is waited for, and
+// its file kept.
+TEST_F(FakeEncoder, AnEncoderAtWorkIsWaitedForPastTheStallLimit) {
+    const std::string grows = "for i in 1 2 3 4 5 6; do sleep 0.5; echo >> \"$out\"; done";
+    const std::string busy = "end=$(($(date +%s) + 3)); while [ $(date +%s) -lt $end ]; do :; done";
+    const size_t small = SMALL_W * SMALL_H * video_bytes_per_pixel, large = 1024 * 768 * video_bytes_per_pixel;
+    struct Case {
+        std::string encoder;
+        int width, height;
+        size_t size;
+    } cases[] = {
+        // after the last frame: the file grows, or the processor time
+        {"cat > \"$out\"; " + grows, SMALL_W, SMALL_H, 2 * small + 6},
+        {"cat > \"$out\"; " + busy, SMALL_W, SMALL_H, 2 * small},
+        // before the first frame (larger than the pipe holds): the file grows
+        {": > \"$out\"; " + grows + "; cat >> \"$out\"", 1024, 768, 6 + 2 * large},
+    };
+    for (const Case &c : cases) {
+        fake_ffmpeg(c.encoder);
+        std::string err;
+        EXPECT_EQ(in_child([&] {
+            video_stall_seconds = 1;
+            render(target, 2, 2, c.width, c.height);
+            varnVideoFinish();
+        }, &err), 0) << c.encoder << ": " << err;
+        EXPECT_TRUE(has(err, "quarrymoth: video: " + target + " written, 2 frames")) << err;
+        EXPECT_EQ(contents(target).size(), c.size) << c.encoder;
+        EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"}) << "no temporary file left";
     }
 }
 
@@ -316,6 +373,64 @@ TEST_F(FakeEncoder, AHelpersOwnErrorReachesTheUser) {
         EXPECT_FALSE(has(err, "worker 0 gives too")) << err;
         EXPECT_EQ(contents(target).size(), 1u * SMALL_W * SMALL_H * video_bytes_per_pixel)
             << c.when << ": frame 0 was drawn, frame 1 never came";
+        write_file(target, old_video);
+    }
+}
+
+// Any fatal error while the progress bar is drawn on a terminal (its line
+// still open) starts on a line of its own, and what follows it too.
+TEST_F(FakeEncoder, AFatalErrorStartsOnItsOwnLineAfterTheBar) {
+    // The bar as a terminal shows it, after `done` frames.
+    static auto bar = [](int done) {
+        render_progress.terminal = 1;
+        varnProgressReport(done, 1);
+    };
+    struct Case {
+        const char *encoder;
+        std::function<void(const std::string &)> run;
+        std::string says;  // right after the bar's text
+    } cases[] = {
+        {"cat > \"$out\"; exec sleep 600",
+         [](const std::string &t) {
+             render(t, 2, 10);
+             bar(2);
+             varnFatal("GL error 0x0502 at the end of a frame");
+         },
+         "GL error 0x0502 at the end of a frame\nquarrymoth: video: stopped after 2 of 10 frames; "},
+        {": > \"$out\"; exec sleep 600",
+         [](const std::string &t) {
+             video_stall_seconds = 1;
+             start_video(t, 10, 1024, 768);
+             bar(0);
+             write_frames(3, 1024, 768);
+         },
+         "quarrymoth: ffmpeg stalled writing "},
+        {"exit 3",
+         [](const std::string &t) {
+             start_video(t, 10);
+             bar(0);
+             sleep(1);  // the encoder has gone: the next frame finds no reader
+             write_frames(1);
+         },
+         "quarrymoth: ffmpeg failed writing "},
+        {"exit 3",
+         [](const std::string &t) {
+             capture_mode = CAPTURE_BMP;
+             varnSetOutputDir((t + ".missing").c_str());
+             varnCaptureStart(0, 1000);
+             bar(0);
+             unsigned char rgb[4 * 2 * 3] = {};
+             varnWriteBmpFile(rgb, 4, 2);
+         },
+         "quarrymoth: cannot create "},
+    };
+    for (const Case &c : cases) {
+        fake_ffmpeg(c.encoder);
+        std::string err;
+        EXPECT_EQ(in_child([&] { c.run(target); }, &err), VARN_EXIT_FATAL) << err;
+        EXPECT_TRUE(has(err, " left \n" + c.says)) << err;
+        EXPECT_FALSE(has(err, "\n\n")) << "no empty line: " << err;
+        kill_encoder();
         write_file(target, old_video);
     }
 }
