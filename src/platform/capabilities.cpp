@@ -54,12 +54,9 @@ void varnCheckExtensions() {
 
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    if (units < 2) {
-        char text[128];
-        snprintf(text, sizeof text,
-                 "Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!", units);
-        varnFatal(text);
-    }
+    if (units < 2)
+        varnFatalFixedf("Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!",
+                        units);
 
     if (!varnFetchMultitexture()) varnFatal("wglGetProcAddress error on multitexture!");
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/fatal.h"
 #include "platform/capabilities.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
@@ -200,9 +201,9 @@ int make_target() {
     GLenum status = f.check_status(GL_FRAMEBUFFER);
     f.bind_framebuffer(GL_FRAMEBUFFER, 0);
     if (status == GL_FRAMEBUFFER_COMPLETE) return 1;
-    fprintf(stderr, "quarrymoth: the driver refused an off-screen target of %dx%d (status 0x%x); "
-                    "the window's back buffer is used instead\n",
-            screen_width, screen_height, status);
+    varnNotef("the driver refused an off-screen target of %dx%d (status 0x%x); the window's back buffer is used "
+              "instead",
+              screen_width, screen_height, status);
     drop_target();
     state.target_failed = 1;
     return 0;

@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,7 +93,7 @@ int varnToggleFullscreen() {
     if (!w) return 0;
     int full = !fullscreen;
     if (SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        fprintf(stderr, "quarrymoth: cannot switch %s full screen: %s\n", full ? "to" : "from", SDL_GetError());
+        varnNotef("cannot switch %s full screen: %s", full ? "to" : "from", SDL_GetError());
         return 0;
     }
     fullscreen = full;
