@@ -22,7 +22,6 @@
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
 #include "platform/capabilities.h"
-#include "platform/desktop_size.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"

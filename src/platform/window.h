@@ -48,6 +48,12 @@ void varnCloseWindow();
 // back to its offscreen driver and play the show where nobody sees it. Call
 // before any window opens; nothing is left initialised.
 int varnDisplayFound();
+// The current display mode of the first display: 1 with its size, 0 when SDL
+// cannot start its video or tell the mode. Asked before any window opens,
+// SDL's video is started for the question as the window starts it and shut
+// down again. Under the offscreen and dummy drivers the size is the one they
+// report (SDL 2 says 1024x768).
+int varnDesktopSize(int *width, int *height);
 // 1 when SDL_VIDEODRIVER asks for the offscreen or the dummy driver: a window
 // nobody sees, so nothing may wait for an answer on screen.
 int varnHeadlessVideoDriver();
