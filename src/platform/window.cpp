@@ -122,8 +122,8 @@ int varnToggleFullscreen() {
     }
     fullscreen = full;
     SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
-    varnRefreshDrawableSize();
-    return 1;
+    return 1;  // the next swap reads the new drawable's size
+
 }
 
 static void read_depth_bits() {

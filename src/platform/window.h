@@ -58,7 +58,8 @@ int varnDesktopSize(int *width, int *height);
 // nobody sees, so nothing may wait for an answer on screen.
 int varnHeadlessVideoDriver();
 
-// Reads the drawable's size of the window in use into window_width x window_height.
+// Reads the drawable's size of the window in use into window_width x
+// window_height; the swap does, before it binds the next frame's surface.
 void varnRefreshDrawableSize();
 // Full screen on the desktop as it is, or back to the window as it was;
 // updates `fullscreen` and the cursor. 0 (with a line on stderr) when the
