@@ -21,9 +21,8 @@ static int is_fullscreen_key(const SDL_Keysym &key) {
 void varnWndProc(const SDL_Event *event) {
     switch (event->type) {
         case SDL_WINDOWEVENT:
+            // A new size needs nothing here: the swap reads the drawable's size.
             if (event->window.event == SDL_WINDOWEVENT_CLOSE && !destroying_window) varnPostQuit();
-            // The next frame is scaled onto the new drawable.
-            if (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) varnRefreshDrawableSize();
             break;
         case SDL_KEYDOWN:
             // Held down, a toggle would flicker between the two: only the first press counts.

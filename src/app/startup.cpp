@@ -22,7 +22,6 @@
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
 #include "platform/capabilities.h"
-#include "platform/desktop_size.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
@@ -36,9 +35,7 @@
 // the show would play invisibly: say so on one line and end with the fatal code.
 static void require_display() {
     if (varnDisplayFound()) return;
-    fprintf(stderr,
-            VARN_MESSAGE_PREFIX "no display found; to run headless set SDL_VIDEODRIVER=offscreen, "
-            "or make a video with --video FILE\n");
+    varnNotef("no display found; to run headless set SDL_VIDEODRIVER=offscreen, or make a video with --video FILE");
     exit(VARN_EXIT_FATAL);
 }
 
@@ -75,8 +72,7 @@ void varnInit(const Options *options) {
     // the checks may have replaced) is known.
     varnChooseRenderTarget();
     if (options && options->stats)
-        fprintf(stderr, VARN_MESSAGE_PREFIX "rendering at %dx%d, render target %dx%d\n", screen_width, screen_height,
-                rt_width, rt_height);
+        varnNotef("rendering at %dx%d, render target %dx%d", screen_width, screen_height, rt_width, rt_height);
     // No loading frame waits for the display's refresh (the overlay's textures
     // draw the first ones): loading takes as long with VSync as without. The
     // chosen interval is back from the black frame after loading.

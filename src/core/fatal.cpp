@@ -1,4 +1,5 @@
-// varnFatal and varnWarn: stderr, then the application's hooks.
+// varnFatal and varnWarn: stderr, then the application's hooks; varnNotef:
+// stderr only.
 #include "core/fatal.h"
 
 #include <cstdarg>
@@ -81,4 +82,23 @@ void varnWarnf(const char *format, ...) {
     own_message(text, sizeof text, format, args);
     va_end(args);
     varnWarn(text);
+}
+
+void varnFatalFixedf(const char *format, ...) {
+    char text[VARN_FATAL_TEXT_MAX];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    varnFatal(text);
+}
+
+void varnNotef(const char *format, ...) {
+    char text[VARN_FATAL_TEXT_MAX];
+    va_list args;
+    va_start(args, format);
+    own_message(text, sizeof text, format, args);
+    va_end(args);
+    fprintf(stderr, "%s\n", text);
+    fflush(stderr);
 }

@@ -18,10 +18,14 @@
 // complaints), which stand exactly as they are, and the program's own
 // messages, which open with VARN_MESSAGE_PREFIX on stderr like any
 // command-line tool's ("quarrymoth: cannot enter /opt/q: Permission denied").
-// The fixed texts go to varnFatal and varnWarn as they are; the program's own
+// The fixed texts go to varnFatal and varnWarn as they are (varnFatalFixedf
+// where a value stands in one: "data/j_036.jpg not found"); the program's own
 // are written with varnFatalf and varnWarnf, or made with varnOwnMessagef
 // where the text is composed before it is reported. The message box never
-// shows the prefix: its caption names the show.
+// shows the prefix: its caption names the show. A note (varnNotef) is a line
+// in the program's own words on stderr only, never a box: for what a user at a
+// terminal may want to know but nobody has to answer (no sound device, so the
+// show plays silently; a refused full-screen switch).
 #pragma once
 
 #include <cstddef>
@@ -63,6 +67,12 @@ void varnWarn(const char *text);
 // format against the arguments.
 [[noreturn]] void varnFatalf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void varnWarnf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A fixed text with values in it, formatted (cut to VARN_FATAL_TEXT_MAX),
+// without the prefix.
+[[noreturn]] void varnFatalFixedf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A note in the program's own words: the prefix and the formatted text, one
+// line on stderr; no hook runs.
+void varnNotef(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes a message in the program's own words into text (size bytes, cut to
 // fit): the prefix, then the formatted text. A text that already opens with
 // the prefix is not given it twice.

@@ -61,8 +61,9 @@ RenderTargetSize varnRenderTargetSize(int width, int height, int npot) {
 }
 
 void varnChooseRenderTarget() {
-    RenderTargetSize r =
-        varnRenderTargetSize(screen_width, screen_height, varnHasExtension("GL_ARB_texture_non_power_of_two"));
+    const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+    const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+    RenderTargetSize r = varnRenderTargetSize(screen_width, screen_height, varnHasNpotTextures(version, extensions));
     rt_width = r.width;
     rt_height = r.height;
     // Either way the textures are the region's size.

@@ -14,8 +14,9 @@
 // frame's size alone, and from whether the driver has non-power-of-two
 // textures; the composite stretches the region onto the letterbox
 // (platform/letterbox.h), so its size sets how sharp the scenes are:
-// - Powers of two (no GL_ARB_texture_non_power_of_two, and the three
-//   classic modes always): per axis the smallest power of two stretched
+// - Powers of two (a driver before GL 2.0 without
+//   GL_ARB_texture_non_power_of_two, and the three classic modes always):
+//   per axis the smallest power of two stretched
 //   onto the letterbox by at most 1.25, where it fits in the frame, else the
 //   largest power of two that fits. For 640x480, 800x600 and 1024x768 that
 //   is per axis the largest power of two not above the frame: 512x256,

@@ -54,12 +54,9 @@ void varnCheckExtensions() {
 
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    if (units < 2) {
-        char text[128];
-        snprintf(text, sizeof text,
-                 "Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!", units);
-        varnFatal(text);
-    }
+    if (units < 2)
+        varnFatalFixedf("Your shitty 3d card has only %i multitexturing units, and 2 is required to view this demo!",
+                        units);
 
     if (!varnFetchMultitexture()) varnFatal("wglGetProcAddress error on multitexture!");
 
@@ -85,11 +82,18 @@ void varnUseSwapInterval(int interval) {
     if (swap_control) varnSetSwapInterval(interval);
 }
 
+int varnGLVersionAtLeast(const char *version, int major, int minor) {
+    int a = 0, b = 0;
+    if (!version || sscanf(version, "%d.%d", &a, &b) != 2) return 0;
+    return a > major || (a == major && b >= minor);
+}
+
 GLenum varnClampModeForVersion(const char *version) {
-    int major = 0, minor = 0;
-    if (version && sscanf(version, "%d.%d", &major, &minor) == 2 && major * 10 + minor >= 12)
-        return GL_CLAMP_TO_EDGE;
-    return GL_CLAMP;
+    return varnGLVersionAtLeast(version, 1, 2) ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+}
+
+int varnHasNpotTextures(const char *version, const char *extensions) {
+    return varnGLVersionAtLeast(version, 2, 0) || varnHasToken(extensions, "GL_ARB_texture_non_power_of_two");
 }
 
 void varnCheckFramebuffer() {

@@ -32,8 +32,14 @@ void varnCheckExtensions();
 // otherwise. Start-up loads with 0 and shows with the chosen one.
 void varnUseSwapInterval(int interval);
 void varnCheckFramebuffer();
+// 1 if a GL_VERSION string starts with major.minor at or above the given one
+// (0 for a string that does not start with two numbers, or none).
+int varnGLVersionAtLeast(const char *version, int major, int minor);
 // GL_CLAMP_TO_EDGE if the version string starts with major.minor >= 1.2.
 GLenum varnClampModeForVersion(const char *version);
+// Textures of any size: core from GL 2.0, or GL_ARB_texture_non_power_of_two,
+// by the driver's GL_VERSION and GL_EXTENSIONS strings.
+int varnHasNpotTextures(const char *version, const char *extensions);
 // "GL_INVALID_ENUM" ... "GL_OUT_OF_MEMORY", "UNKNOWN GL_ERROR" otherwise.
 const char *varnGLErrorName(GLenum error);
 void varnCheckGLError();

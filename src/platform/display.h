@@ -10,8 +10,9 @@
 extern int fullscreen;
 extern int screen_width, screen_height;  // the size the show renders at
 // The window's drawable in pixels (HiDPI included), read again at every swap
-// and on every size change: the show's picture is scaled onto it where it
-// differs from screen_width x screen_height (platform/present.h).
+// (and only there, so that it is the size the surface bound at the last swap
+// was chosen for): the show's picture is scaled onto it where it differs from
+// screen_width x screen_height (platform/present.h).
 extern int window_width, window_height;
 extern int rt_width, rt_height;  // the render-target region at the lower left
 extern int vsync;

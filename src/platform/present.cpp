@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/fatal.h"
 #include "platform/capabilities.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
@@ -50,14 +51,8 @@ ViewRect varnPresentDestRect(int render_w, int render_h, int drawable_w, int dra
     return varnLetterboxRect(drawable_w, drawable_h);
 }
 
-static int version_at_least(const char *version, int major, int minor) {
-    int a = 0, b = 0;
-    if (!version || sscanf(version, "%d.%d", &a, &b) != 2) return 0;
-    return a > major || (a == major && b >= minor);
-}
-
 FramebufferApi varnFramebufferApiFor(const char *version, const char *extensions) {
-    if (version_at_least(version, 3, 0) || varnHasToken(extensions, "GL_ARB_framebuffer_object"))
+    if (varnGLVersionAtLeast(version, 3, 0) || varnHasToken(extensions, "GL_ARB_framebuffer_object"))
         return FRAMEBUFFER_CORE;
     if (varnHasToken(extensions, "GL_EXT_framebuffer_object")) return FRAMEBUFFER_EXT;
     return FRAMEBUFFER_NONE;
@@ -200,9 +195,9 @@ int make_target() {
     GLenum status = f.check_status(GL_FRAMEBUFFER);
     f.bind_framebuffer(GL_FRAMEBUFFER, 0);
     if (status == GL_FRAMEBUFFER_COMPLETE) return 1;
-    fprintf(stderr, "quarrymoth: the driver refused an off-screen target of %dx%d (status 0x%x); "
-                    "the window's back buffer is used instead\n",
-            screen_width, screen_height, status);
+    varnNotef("the driver refused an off-screen target of %dx%d (status 0x%x); the window's back buffer is used "
+              "instead",
+              screen_width, screen_height, status);
     drop_target();
     state.target_failed = 1;
     return 0;
@@ -322,13 +317,13 @@ void varnPresentStart() {
     varnPresentForget();
     const char *version = gl_text(GL_VERSION), *extensions = gl_text(GL_EXTENSIONS);
     state.have_fbo = fetch_framebuffer_calls(varnFramebufferApiFor(version, extensions));
-    state.npot = version_at_least(version, 2, 0) || varnHasToken(extensions, "GL_ARB_texture_non_power_of_two");
+    state.npot = varnHasNpotTextures(version, extensions);
     state.fragment_program = varnHasToken(extensions, "GL_ARB_fragment_program");
     state.wrap = varnClampModeForVersion(version);
     // Set through glFramebufferParameteri (GL 4.3): the extension's own
     // entry point belongs to OpenGL ES.
     if (state.have_fbo && varnHasToken(extensions, "GL_MESA_framebuffer_flip_y") &&
-        (version_at_least(version, 4, 3) || varnHasToken(extensions, "GL_ARB_framebuffer_no_attachments")))
+        (varnGLVersionAtLeast(version, 4, 3) || varnHasToken(extensions, "GL_ARB_framebuffer_no_attachments")))
         state.fbo.flip_y = reinterpret_cast<PFNGLFRAMEBUFFERPARAMETERIPROC>(varnGetProc("glFramebufferParameteri"));
     GLint units = 1, samples = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);

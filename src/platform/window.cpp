@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,17 +29,41 @@ SDL_Window *varnCurrentWindow() { return set_in_use()->window; }
 
 VarnWindowProc varnCurrentWindowProc() { return set_in_use()->proc; }
 
-// Starting SDL's video stands in for registering the window class.
-static int start_video() {
+// SDL's video and events, started once with the show's hints (its own
+// signal handlers, no minimising on focus loss); 0 when SDL cannot start them.
+static int init_video() {
     if (video_started) return 1;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        varnWarn("RegisterClass failed, you suck");
-        return 0;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
     video_started = 1;
     return 1;
+}
+
+static void quit_video() {
+    if (!video_started) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    video_started = 0;
+}
+
+// Starting SDL's video stands in for registering the window class.
+static int start_video() {
+    if (init_video()) return 1;
+    varnWarn("RegisterClass failed, you suck");
+    return 0;
+}
+
+int varnDesktopSize(int *width, int *height) {
+    int started = video_started;
+    if (!init_video()) return 0;
+    SDL_DisplayMode mode;
+    int found = SDL_GetNumVideoDisplays() > 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    if (found) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+    if (!started) quit_video();
+    return found;
 }
 
 static void set_pixel_format(int colour_bits, int depth, int samples) {
@@ -94,13 +117,13 @@ int varnToggleFullscreen() {
     if (!w) return 0;
     int full = !fullscreen;
     if (SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        fprintf(stderr, "quarrymoth: cannot switch %s full screen: %s\n", full ? "to" : "from", SDL_GetError());
+        varnNotef("cannot switch %s full screen: %s", full ? "to" : "from", SDL_GetError());
         return 0;
     }
     fullscreen = full;
     SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
-    varnRefreshDrawableSize();
-    return 1;
+    return 1;  // the next swap reads the new drawable's size
+
 }
 
 static void read_depth_bits() {
@@ -216,8 +239,7 @@ void varnCloseWindow() {
     if (!video_started) return;
     SDL_ShowCursor(SDL_ENABLE);
     // Fatal errors end the process with _Exit, which skips SDL's own clean-up.
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    video_started = 0;
+    quit_video();
 }
 
 int varnSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval); }

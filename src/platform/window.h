@@ -48,11 +48,18 @@ void varnCloseWindow();
 // back to its offscreen driver and play the show where nobody sees it. Call
 // before any window opens; nothing is left initialised.
 int varnDisplayFound();
+// The current display mode of the first display: 1 with its size, 0 when SDL
+// cannot start its video or tell the mode. Asked before any window opens,
+// SDL's video is started for the question as the window starts it and shut
+// down again. Under the offscreen and dummy drivers the size is the one they
+// report (SDL 2 says 1024x768).
+int varnDesktopSize(int *width, int *height);
 // 1 when SDL_VIDEODRIVER asks for the offscreen or the dummy driver: a window
 // nobody sees, so nothing may wait for an answer on screen.
 int varnHeadlessVideoDriver();
 
-// Reads the drawable's size of the window in use into window_width x window_height.
+// Reads the drawable's size of the window in use into window_width x
+// window_height; the swap does, before it binds the next frame's surface.
 void varnRefreshDrawableSize();
 // Full screen on the desktop as it is, or back to the window as it was;
 // updates `fullscreen` and the cursor. 0 (with a line on stderr) when the

@@ -108,9 +108,7 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
     FILE *file = varnOpenDataFile(path);
     if (!file) {
         varnSoundClose();
-        char text[1024];
-        snprintf(text, sizeof text, "%s not found", path);
-        varnFatal(text);
+        varnFatalFixedf("%s not found", path);
     }
     size_t size = 0;
     int code = SOUND_OK;

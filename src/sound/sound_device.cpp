@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/fatal.h"
 #include "sound/sound_stream.h"
 
 SoundDevice sound_device;
@@ -119,8 +120,7 @@ int varnSoundInit(int rate, int output) {
     if (output == SOUND_OUTPUT_DEVICE) {
         id = open_sdl_device(nullptr, rate, &have, why, sizeof why);
         if (id == 0) {
-            fprintf(stderr, "quarrymoth: no sound device (%s); playing silently on SDL_AUDIODRIVER=dummy\n", why);
-            fflush(stderr);
+            varnNotef("no sound device (%s); playing silently on SDL_AUDIODRIVER=dummy", why);
             sound_device.output = SOUND_OUTPUT_SILENT;
         }
     }

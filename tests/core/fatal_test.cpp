@@ -20,6 +20,9 @@ TEST(FatalDeathTest, OwnMessagesCarryTheProgramsName) {
                 ::testing::ExitedWithCode(VARN_EXIT_FATAL), "^quarrymoth: cannot enter /opt/q/: Permission denied\n$");
     EXPECT_EXIT(varnFatal("data/soundtrack.ogg not found"), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "^data/soundtrack.ogg not found\n$");
+    // A fixed text with a value in it stays a fixed text: no name in front.
+    EXPECT_EXIT(varnFatalFixedf("%s not found", "data/soundtrack.ogg"), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
+                "^data/soundtrack.ogg not found\n$");
 }
 
 // A text longer than the buffer is cut, never written past it.
@@ -31,7 +34,8 @@ TEST(FatalDeathTest, LongTextIsCut) {
 }
 
 // What the hooks are given: the box shows the text without the program's
-// name (its caption names the show); stderr has the whole line.
+// name (its caption names the show); stderr has the whole line. A note is
+// the line alone: no box.
 std::string box_text;
 int box_fatal = -1;
 void catch_box(int fatal, const char *text) {
@@ -50,15 +54,18 @@ TEST(Fatal, WarningsPrintOneLineAndTheBoxLeavesTheNameOut) {
         // Written with the name already: it is not doubled.
         {[] { varnWarnf("quarrymoth: cannot write %s", "path.inc"); }, "quarrymoth: cannot write path.inc\n",
          "cannot write path.inc"},
+        {[] { varnNotef("no sound device (%s); playing silently", "no such device"); },
+         "quarrymoth: no sound device (no such device); playing silently\n", nullptr},
     };
     varnSetReportHooks(catch_box, nullptr);
     for (const Case &c : cases) {
         box_fatal = -1;
+        box_text.clear();
         ::testing::internal::CaptureStderr();
         c.warn();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
-        EXPECT_EQ(box_fatal, 0);
-        EXPECT_EQ(box_text, c.box);
+        EXPECT_EQ(box_fatal, c.box ? 0 : -1);
+        EXPECT_EQ(box_text, c.box ? c.box : "");
     }
     varnSetReportHooks(nullptr, nullptr);
 }

@@ -115,13 +115,15 @@ TEST(OfflineSizes, WiderThanSixteenByNineHasBarsAtTheSides) {
 }
 
 // The driver's non-power-of-two textures decide the region: 1024x576 with
-// them, powers of two (1024x512) without; the frame is drawn either way.
+// them, powers of two (1024x512) without (a GL 1.5 driver without the
+// extension); the frame is drawn either way.
 TEST(OfflineSizes, RenderTargetWithAndWithoutNpotTextures) {
     std::string with_npot, without_npot;
     std::string a = capture_frame("1280x720", "npot", &with_npot);
     std::string b = capture_frame("1280x720", "pot", &without_npot,
                                   "LD_PRELOAD='" + varnTestShimPreload() +
-                                      "' QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_non_power_of_two");
+                                      "' QUARRYMOTH_SHIM_GL_VERSION='1.5 Mesa' "
+                                      "QUARRYMOTH_SHIM_HIDE_EXTENSIONS=GL_ARB_texture_non_power_of_two");
     EXPECT_NE(with_npot.find("render target 1024x576"), std::string::npos) << with_npot;
     EXPECT_NE(without_npot.find("render target 1024x512"), std::string::npos) << without_npot;
     for (const std::string &bmp : {a, b}) {

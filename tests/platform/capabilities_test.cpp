@@ -40,6 +40,32 @@ TEST(ClampMode, FromVersionString) {
         EXPECT_EQ(varnClampModeForVersion(c.version), c.mode) << (c.version ? c.version : "(null)");
 }
 
+TEST(GLVersion, AtLeast) {
+    struct Case { const char *version; int major, minor, at_least; } cases[] = {
+        {"2.0", 2, 0, 1},          {"1.5 Mesa", 2, 0, 0},        {"2.1 Mesa 9.0", 2, 0, 1},
+        {"3.0", 2, 1, 1},          {"4.2", 4, 3, 0},             {"4.5 (Compatibility Profile) Mesa", 4, 3, 1},
+        {"1.10", 1, 2, 1},         {"OpenGL ES 3.2", 1, 0, 0},   {"4", 1, 0, 0},
+        {"", 1, 0, 0},             {nullptr, 1, 0, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(varnGLVersionAtLeast(c.version, c.major, c.minor), c.at_least)
+            << (c.version ? c.version : "(null)") << " >= " << c.major << "." << c.minor;
+}
+
+// Textures of any size are core from GL 2.0; before, only with the extension.
+TEST(GLVersion, NpotTexturesFromGl2OrTheExtension) {
+    struct Case { const char *version, *extensions; int npot; } cases[] = {
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", 1},
+        {"2.0", nullptr, 1},
+        {"1.5 Mesa", "GL_ARB_multitexture GL_ARB_texture_non_power_of_two", 1},
+        {"1.5 Mesa", "GL_ARB_multitexture GL_ARB_texture_non_power_of_two_x", 0},  // whole names only
+        {"1.5 Mesa", "GL_ARB_multitexture", 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(varnHasNpotTextures(c.version, c.extensions), c.npot) << (c.version ? c.version : "(null)");
+}
+
 TEST(GLErrors, Names) {
     struct Case { GLenum code; const char *name; } cases[] = {
         {0x0500, "GL_INVALID_ENUM"},     {0x0501, "GL_INVALID_VALUE"},

@@ -192,16 +192,23 @@ TEST(SpriteCoverage, OnlySpritesOverAPixelCentreReachGL) {
     }
 }
 
+// The sprites in front of the eye are counted whether they are kept or not
+// (the frame's counters count them all): here all but the last two, one
+// behind the eye and one in its plane.
 TEST(SpriteCoverage, KeepsTheCoveringSpritesInInputOrder) {
     const SpriteScreen screen = test_screen();
     auto wx = [](float window) { return window / 50 - 1; };
     // Sizes are scaled by 0.5 like the renderer's size_scale.
     const float positions[] = {wx(50), wx(50), -1,       wx(10.5f), wx(10.5f), -1, wx(3), wx(3), -1,
-                               wx(80.5f), wx(30.5f), -1, wx(60), wx(60), -1};
-    const float sizes[] = {0.002f, 0.002f, 0.2f, 0.002f, 0.002f};
-    const float light[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
-    float kept_positions[15], kept_sizes[5], kept_light[5];
-    int kept = sprite_keep_visible(&screen, positions, sizes, light, 5, 0.5f, kept_positions, kept_sizes, kept_light);
+                               wx(80.5f), wx(30.5f), -1, wx(60), wx(60), -1,         wx(50.5f), wx(50.5f), -1,
+                               0, 0, 1,                  0, 0, 0};
+    const float sizes[] = {0.002f, 0.002f, 0.2f, 0.002f, 0.002f, 0.0001f, 0.2f, 0.2f};
+    const float light[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
+    float kept_positions[24], kept_sizes[8], kept_light[8];
+    int in_front = -1;
+    int kept = sprite_keep_visible(&screen, positions, sizes, light, 8, 0.5f, kept_positions, kept_sizes, kept_light,
+                                   &in_front);
+    EXPECT_EQ(in_front, 6);  // the one below the renderer's smallest size too
     ASSERT_EQ(kept, 3);
     const int expected[3] = {1, 2, 3};
     for (int k = 0; k < kept; k++) {

@@ -3,6 +3,8 @@
  * queries:
  *   QUARRYMOTH_SHIM_HIDE_EXTENSIONS  space-separated extension names removed
  *                                    from glGetString(GL_EXTENSIONS)
+ *   QUARRYMOTH_SHIM_GL_VERSION       the string glGetString(GL_VERSION) returns
+ *                                    (an older driver's: "1.5 Mesa")
  *   QUARRYMOTH_SHIM_TEXTURE_UNITS    the value GL_MAX_TEXTURE_UNITS_ARB reads
  * (Mesa refuses to switch its always-on extensions off through
  * MESA_EXTENSION_OVERRIDE, so the tests hide them here.)
@@ -39,6 +41,8 @@ const GLubyte *glGetString(GLenum name) {
     static char filtered[65536];
     if (!real) real = (const GLubyte *(*)(GLenum))dlsym(RTLD_NEXT, "glGetString");
     const GLubyte *s = real(name);
+    const char *version = getenv("QUARRYMOTH_SHIM_GL_VERSION");
+    if (name == GL_VERSION && s && version) return (const GLubyte *)version;
     const char *hide = getenv("QUARRYMOTH_SHIM_HIDE_EXTENSIONS");
     if (name != GL_EXTENSIONS || !s || !hide) return s;
     size_t out = 0;

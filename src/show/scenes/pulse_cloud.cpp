@@ -146,15 +146,14 @@ static int pixel_centre_between(float lo, float hi, int first, int last) {
     return from <= to;
 }
 
-int sprite_in_front(const SpriteScreen *screen, const float p[3]) {
+// 1 when the renderer keeps the sprite at p by its depth key (above 0).
+static int sprite_in_front(const SpriteScreen *screen, const float p[3]) {
     const Vec3 &e = screen->eye, &v = screen->view;
     return v.x * (p[0] - e.x) + v.y * (p[1] - e.y) + v.z * (p[2] - e.z) > 0;
 }
 
-int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size) {
-    // The renderer's own tests, computed as it computes them.
-    if (size < PS_MIN_SIZE || !sprite_in_front(screen, p)) return 0;
-
+// sprite_covers_pixel for a sprite the renderer keeps (in front, not too small).
+static int kept_sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size) {
     // Centre in clip space; a corner lies within size * reach of it in x, y, w.
     const float *m = screen->clip;
     float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
@@ -175,18 +174,28 @@ int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size
            pixel_centre_between(y - dy, y + dy, vp[1], vp[1] + vp[3] - 1);
 }
 
+int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size) {
+    // The renderer's own tests, computed as it computes them.
+    if (size < PS_MIN_SIZE || !sprite_in_front(screen, p)) return 0;
+    return kept_sprite_covers_pixel(screen, p, size);
+}
+
 int sprite_keep_visible(const SpriteScreen *screen, const float *positions, const float *sizes,
                         const float *brightness, int count, float size_scale, float *positions_out,
-                        float *sizes_out, float *brightness_out) {
-    int kept = 0;
+                        float *sizes_out, float *brightness_out, int *in_front) {
+    int kept = 0, front = 0;
     for (int i = 0; i < count; i++) {
         const float *p = positions + 3 * i;
-        if (!sprite_covers_pixel(screen, p, size_scale * sizes[i])) continue;
+        if (!sprite_in_front(screen, p)) continue;
+        front++;
+        float size = size_scale * sizes[i];
+        if (size < PS_MIN_SIZE || !kept_sprite_covers_pixel(screen, p, size)) continue;
         for (int c = 0; c < 3; c++) positions_out[3 * kept + c] = p[c];
         sizes_out[kept] = sizes[i];
         brightness_out[kept] = brightness[i];
         kept++;
     }
+    *in_front = front;
     return kept;
 }
 
@@ -215,13 +224,13 @@ static void draw_cloud(float t, const CameraEye *eye, const Vec3 *target, float 
     if (pulse_cloud_cull_subpixel) {
         SpriteScreen screen;
         sprite_screen_read(&eye3, target, &screen);
-        for (int i = 0; i < count; i++) dropped += sprite_in_front(&screen, positions + 3 * i);
         float *kept_positions = (float *)tempmalloc(sizeof(float) * 3 * count);
         float *kept_sizes = (float *)tempmalloc(sizeof(float) * count);
         float *kept_light = (float *)tempmalloc(sizeof(float) * count);
+        int in_front = 0;
         count = sprite_keep_visible(&screen, positions, sizes, light, count, batch_size, kept_positions,
-                                    kept_sizes, kept_light);
-        dropped -= count;
+                                    kept_sizes, kept_light, &in_front);
+        dropped = in_front - count;
         positions = kept_positions;
         sizes = kept_sizes;
         light = kept_light;

@@ -90,14 +90,14 @@ void sprite_screen_read(const Vec3 *eye, const Vec3 *target, SpriteScreen *scree
 // depth key not above 0 (without PS_KEEP_BEHIND) or a size below PS_MIN_SIZE.
 // Pixel centres within 1/16 pixel of an edge count as covered.
 int sprite_covers_pixel(const SpriteScreen *screen, const float p[3], float size);
-// 1 when the renderer keeps the sprite at p by its depth key (above 0).
-int sprite_in_front(const SpriteScreen *screen, const float p[3]);
 // Copies the particles that cover a pixel centre, in input order, into
 // positions_out, sizes_out and brightness_out (each room for `count`) and
-// returns how many. size_scale is the renderer's.
+// returns how many; *in_front gets how many the renderer would keep by their
+// depth key (above 0), covering a pixel centre or not. size_scale is the
+// renderer's.
 int sprite_keep_visible(const SpriteScreen *screen, const float *positions, const float *sizes,
                         const float *brightness, int count, float size_scale, float *positions_out,
-                        float *sizes_out, float *brightness_out);
+                        float *sizes_out, float *brightness_out, int *in_front);
 
 // 1 (the default): the particle batch gets only the sprites that cover a pixel
 // centre. 0: the whole cloud goes to the renderer, the plain path kept to prove
