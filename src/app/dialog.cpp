@@ -306,9 +306,7 @@ static void build_dialog(SetupDialog *dlg, int custom_row) {
     varnToolkitFocusOnMap(window);  // brought to the front with the keyboard
 }
 
-static void show_start_state(const SetupDialog *dlg, const Options *options) {
-    DialogControls controls;
-    varnGetDialogStartState(options, &controls);
+static void show_start_state(const SetupDialog *dlg, const DialogControls &controls) {
     set_checked(dlg, IDC_FULLSCREEN, controls.fullscreen);
     set_checked(dlg, IDC_LOOP, controls.loop);
     set_checked(dlg, IDC_VSYNC, controls.vsync);
@@ -341,7 +339,7 @@ int varnRunSetupDialog(const Options *options) {
     dlg.custom_width = start.custom_width;
     dlg.custom_height = start.custom_height;
     build_dialog(&dlg, start.custom_checked);
-    show_start_state(&dlg, options);
+    show_start_state(&dlg, start);
     gtk_widget_show_all(dlg.window);
     guint quit_poll = g_timeout_add(100, on_quit_poll, &dlg);
     while (dlg.result < 0) gtk_main_iteration();

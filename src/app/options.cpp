@@ -248,8 +248,7 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             fsaa = 1;
         } else if (strcmp(a, "--no-dialog") == 0) {
             options->no_dialog = 1;
-        } else if (strcmp(a, "--mode") == 0 || strncmp(a, "--mode=", 7) == 0) {
-            const char *value = a[6] == '=' ? a + 7 : (i + 1 < argc ? argv[++i] : nullptr);
+        } else if (option_with_value(argc, argv, &i, "--mode", &value)) {
             if (!value) return usage_error(err, "%s needs a value: WIDTHxHEIGHT (such as 1920x1080) or desktop", "--mode");
             if (set_mode(value, options, err) != OPTIONS_RUN) return OPTIONS_EXIT_USAGE;
         } else if (strcmp(a, "--stats") == 0) {
