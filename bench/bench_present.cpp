@@ -27,6 +27,7 @@
 #include "bench_timing.h"
 
 #include "gfx/render_target.h"
+#include "platform/data_dir.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "platform/present.h"
@@ -89,6 +90,7 @@ void timed_frame(float t, Way way, Times *into) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    varnEnterDataHome();  // data/ beside the executable, whatever the current directory
     int rw = 640, rh = 480, dw = 1920, dh = 1080, per_section = 12;
     if ((argc > 1 && sscanf(argv[1], "%dx%d", &rw, &rh) != 2) || (argc > 2 && sscanf(argv[2], "%dx%d", &dw, &dh) != 2)) {
         fprintf(stderr, "usage: bench_present [RENDERxSIZE] [DRAWABLExSIZE] [frames per section]\n");
@@ -104,7 +106,7 @@ int main(int argc, char **argv) {
     varnChooseRenderTarget();
     varnPresentNext();
     varnTestLoadShowAssets();
-    varnMusicOpen((std::string(QUARRYMOTH_DATA_DIR) + "/soundtrack.ogg").c_str(), 138.0f, 0);
+    varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, 0);
     timeline_prepare();
 
     int same = rw == dw && rh == dh;

@@ -14,22 +14,11 @@ unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1
 work=$(mktemp -d)
 xvfb_pid="" pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 failures=0
-fail() {
-    echo "FAIL: $*"
-    echo "--- program stderr:"
-    cat "$work/err" 2>/dev/null
-    failures=$((failures + 1))
-}
 
 source "$(dirname "$0")/../support/x_screen.sh"
+trap x_screen_stop EXIT
 x_screen_start 1920x1080
 
 # wait_render_size SECONDS: sets $rendered to the "WxH" the program says it

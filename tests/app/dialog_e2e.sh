@@ -23,27 +23,19 @@ unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1 NO_AT_BRIDGE=1 GDK_BACKEND=x11
 work=$(mktemp -d)
 xvfb_pid="" xev_pid="" pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi
-    if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 failures=0
-fail() {
-    echo "FAIL: $*"
-    echo "--- program stderr:"
-    cat "$work/err" 2>/dev/null
-    failures=$((failures + 1))
-}
 pass() { echo "ok: $*"; }
 
 # A screen of our own on the first free display number. The waits below only
 # catch a hang: each returns as soon as what it waits for is there, and allows
 # several times what a busy two-core machine needs.
 source "$(dirname "$0")/../support/x_screen.sh"
+cleanup() {
+    if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null; fi
+    x_screen_stop
+}
+trap cleanup EXIT
 x_screen_start
 
 stdbuf -oL xev -root -event substructure >"$work/xev.log" 2>&1 &

@@ -31,14 +31,9 @@ unset SDL_VIDEODRIVER QUARRYMOTH_NO_MESSAGE_BOXES WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 GDK_BACKEND=x11
 
 xvfb_pid="" pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 source "$(dirname "$0")/../support/x_screen.sh"
+trap x_screen_stop EXIT
 x_screen_start
 
 # Everything of the build's data but one picture, which the fatal case leaves out.

@@ -9,6 +9,10 @@
 #   finish SECONDS     waits for the program started in the background as $pid;
 #                      sets rc to its exit code, or to "timeout" after killing
 #                      it when SECONDS pass; clears pid
+#   x_screen_stop      kills the program ($pid, when set) and Xvfb, removes
+#                      $work: the scripts' EXIT trap, or part of it
+#   fail TEXT          says FAIL with the program's stderr ($work/err) and
+#                      counts it in $failures (unless the script has its own)
 
 x_screen_start() {
     Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
@@ -42,4 +46,17 @@ finish() {
     wait "$pid" 2>/dev/null
     rc=$?
     pid=""
+}
+
+x_screen_stop() {
+    if [ -n "${pid:-}" ]; then kill -9 "$pid" 2>/dev/null; fi
+    if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+
+declare -F fail >/dev/null || fail() {
+    echo "FAIL: $*"
+    echo "--- program stderr:"
+    cat "$work/err" 2>/dev/null
+    failures=$((failures + 1))
 }
