@@ -123,7 +123,6 @@ int varnToggleFullscreen() {
     fullscreen = full;
     SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
     return 1;  // the next swap reads the new drawable's size
-
 }
 
 static void read_depth_bits() {
