@@ -15,6 +15,7 @@
 SoundStream *music_stream = nullptr;
 int music_channel = -1;
 int music_output = SOUND_OUTPUT_DEVICE;
+int music_audio_delay_ms = 0;
 
 // The version of the sound layer this player was written against.
 #define MUSIC_REQUIRED_LAYER_VERSION 1.0f
@@ -104,6 +105,7 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
         varnSoundClose();
         varnFatal(varnMusicErrorString(varnSoundGetError()));
     }
+    varnSoundSetDelayMs(music_audio_delay_ms);
 
     FILE *file = varnOpenDataFile(path);
     if (!file) {
@@ -139,6 +141,7 @@ void varnMusicClose() {
 
 void varnMusicCheck() {
     if (!music_stream) return;
+    varnSoundCheck();  // a lost device, or one back
     int code = varnStreamGetError(music_stream);
     if (code != SOUND_OK) music_file_fatal(code);
 }

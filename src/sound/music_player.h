@@ -19,6 +19,9 @@ extern int music_channel;          // -1 until playback starts
 // moves only by seeks, and the end of the stream is never reached by playing.
 // Read by varnMusicOpen.
 extern int music_output;
+// --audio-delay: how much later than the sound server knows the sound is
+// heard (negative: earlier), in milliseconds. Read by varnMusicOpen.
+extern int music_audio_delay_ms;
 // Told about the end of the soundtrack, from the audio thread: set it before
 // varnMusicOpen and leave it alone while the music plays. Null: nobody is told.
 extern SoundStreamCallback music_end_callback;
@@ -33,5 +36,6 @@ const char *varnMusicErrorString(int code);
 // End callback of the stream: null data (the end) calls music_end_callback
 // with the same arguments; anything else is ignored. Always returns 1.
 signed char varnMusicCallback(SoundStream *stream, void *data, int length, void *user);
-// Ends the program with a clear message if decoding failed while playing.
+// Once a frame: ends the program with a clear message if decoding failed
+// while playing, and lets the sound layer notice a lost or returned device.
 void varnMusicCheck();

@@ -4,14 +4,49 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/fatal.h"
+#include "sound/server_latency.h"
 #include "sound/sound_stream.h"
+#include "sound/stream_clock.h"
 
 SoundDevice sound_device;
+
+// How long closing a device may take before it is left behind.
+static const int close_wait_ms = 300;
+// Between attempts to reopen a lost device.
+static const int reopen_every_ms = 1000;
+// The applied latency follows the server's answers by at most this share of
+// the time that passes (2%: no one sees the picture run that much faster or
+// slower), after the first half second of a device, where it is set at once.
+static const double latency_slew = 0.02;
+static const int64_t latency_settle_ns = 500000000;
+
+// Serialises the mixes (the SDL device's thread, the silent thread) with
+// detaching; the mixer allowed to touch the stream is the one whose
+// generation is active (0: the silent thread).
+static std::mutex mix_lock;
+static std::atomic<unsigned> active_generation{0};
+static unsigned last_generation = 0;
+static char device_driver[64];  // the SDL driver the real device was opened with
+
+// The applied latency and the server's answers (under sound_device.lock).
+struct LatencyFollow {
+    int known;             // an answer was taken since the device opened
+    unsigned serial;
+    double measured;       // frames, smoothed
+    double applied;        // frames, what the mix record carries
+    int64_t opened_ns;
+};
+static LatencyFollow latency_follow;
 
 static int sound_error = SOUND_OK;
 
@@ -27,8 +62,91 @@ int64_t varnSoundNowNs() {
         .count();
 }
 
-static void SDLCALL device_callback(void *, Uint8 *buffer, int bytes) {
-    varnSoundMix(reinterpret_cast<float *>(buffer), bytes / static_cast<int>(2 * sizeof(float)));
+static void mix_at(float *out, int frames, int64_t now, unsigned generation);
+
+static void SDLCALL device_callback(void *user, Uint8 *buffer, int bytes) {
+    unsigned generation = static_cast<unsigned>(reinterpret_cast<uintptr_t>(user));
+    mix_at(reinterpret_cast<float *>(buffer), bytes / static_cast<int>(2 * sizeof(float)), varnSoundNowNs(),
+           generation);
+}
+
+// --- the silent thread -------------------------------------------------------
+// Mixes one buffer at each multiple of the buffer's duration after its start,
+// by the monotonic clock, into nowhere.
+
+struct SilentThread {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    int stop;
+    int64_t start_ns;     // when the device frame `start_frame` was due
+};
+static SilentThread silent;
+
+static void silent_run(int frames) {
+    std::vector<float> buffer(2 * static_cast<size_t>(frames));
+    int64_t k = 0;
+    std::unique_lock<std::mutex> hold(silent.lock);
+    while (!silent.stop) {
+        int64_t due = silent.start_ns + k * frames * 1000000000LL / sound_device.rate;
+        if (varnSoundNowNs() < due) {
+            silent.wake.wait_until(hold, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due)));
+            continue;
+        }
+        hold.unlock();
+        mix_at(buffer.data(), frames, due, 0);
+        hold.lock();
+        k++;
+    }
+}
+
+// Starts mixing silently from the next device frame on, as if its mix was
+// due at `start_ns`.
+static void silent_start(int64_t start_ns) {
+    silent.stop = 0;
+    silent.start_ns = start_ns;
+    active_generation = 0;
+    int frames = sound_device.buffer_frames > 0 ? sound_device.buffer_frames : SOUND_BUFFER_FRAMES;
+    silent.thread = std::thread(silent_run, frames);
+}
+
+static void silent_stop() {
+    if (!silent.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(silent.lock);
+        silent.stop = 1;
+    }
+    silent.wake.notify_all();
+    silent.thread.join();  // it only waits on the clock or mixes one buffer
+}
+
+// --- closing without waiting for good ------------------------------------------
+
+struct CloseJob {
+    std::mutex lock;
+    std::condition_variable finished;
+    int done = 0;
+};
+
+// Closes the SDL device `id` (which joins its thread) and, with `quit`, the
+// audio subsystem, on a thread of its own; 1 when that was done within
+// close_wait_ms, 0 when it is left behind (the device waits on a suspended
+// or stuck server).
+static int close_sdl_device(SDL_AudioDeviceID id, int quit) {
+    std::shared_ptr<CloseJob> job = std::make_shared<CloseJob>();
+    std::thread closer([job, id, quit] {
+        if (id) SDL_CloseAudioDevice(id);
+        if (quit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::lock_guard<std::mutex> hold(job->lock);
+        job->done = 1;
+        job->finished.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(job->lock);
+    int done = job->finished.wait_for(hold, std::chrono::milliseconds(close_wait_ms), [&] { return job->done; });
+    hold.unlock();
+    if (done) closer.join();
+    else closer.detach();
+    return done;
 }
 
 static void reset_mix_record() {
@@ -39,6 +157,7 @@ static void reset_mix_record() {
     mix.output = sound_device.output;
     mix.rate = sound_device.rate;
     mix.latency_frames = sound_device.latency_frames;
+    latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), varnSoundNowNs()};
     mix.mixes = 0;
     mix.mix_start = 0;
     mix.mix_frames = 0;
@@ -83,6 +202,7 @@ static SDL_AudioDeviceID open_sdl_device(const char *driver, int rate, SDL_Audio
     want.channels = 2;
     want.samples = SOUND_BUFFER_FRAMES;
     want.callback = device_callback;
+    want.userdata = reinterpret_cast<void *>(static_cast<uintptr_t>(++last_generation));
     // No allowed changes: SDL converts to whatever the hardware takes, so the
     // mix always sees `rate` stereo floats.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, have, 0);
@@ -91,6 +211,131 @@ static SDL_AudioDeviceID open_sdl_device(const char *driver, int rate, SDL_Audio
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     return id;
+}
+
+// --- reopening a lost device ------------------------------------------------
+// A thread of its own closes the lost device, then tries to open the driver
+// again about once a second; the opened device (paused) waits for the main
+// thread to take it. The main thread never waits on it without a bound.
+
+struct Reopen {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    int stop;
+    int done;                  // finished: `id` is the opened device, or 0
+    SDL_AudioDeviceID lost_id;
+    SDL_AudioDeviceID id;
+    unsigned generation;
+    int buffer_frames;
+};
+static Reopen reopen;
+
+static void reopen_run() {
+    close_sdl_device(reopen.lost_id, 1);
+    std::unique_lock<std::mutex> hold(reopen.lock);
+    while (!reopen.stop) {
+        hold.unlock();
+        SDL_AudioSpec have = {};
+        char why[256];
+        SDL_AudioDeviceID id = open_sdl_device(device_driver, sound_device.rate, &have, why, sizeof why);
+        hold.lock();
+        if (id) {
+            if (reopen.stop) {
+                hold.unlock();
+                close_sdl_device(id, 1);
+                hold.lock();
+                break;
+            }
+            reopen.id = id;
+            reopen.generation = last_generation;
+            reopen.buffer_frames = have.samples;
+            break;
+        }
+        reopen.wake.wait_for(hold, std::chrono::milliseconds(reopen_every_ms), [] { return reopen.stop != 0; });
+    }
+    reopen.done = 1;
+    reopen.wake.notify_all();
+}
+
+// Bounded: 1 when the thread ended (and was joined), 0 when it is left behind.
+static int reopen_finish() {
+    if (!reopen.thread.joinable()) return 1;
+    std::unique_lock<std::mutex> hold(reopen.lock);
+    reopen.stop = 1;
+    reopen.wake.notify_all();
+    int done = reopen.wake.wait_for(hold, std::chrono::milliseconds(close_wait_ms), [] { return reopen.done != 0; });
+    hold.unlock();
+    if (done) reopen.thread.join();
+    else reopen.thread.detach();
+    return done;
+}
+
+// The device stopped (SDL says so): the silent thread mixes on from where the
+// device would have been by now, and the reopening starts.
+static void lose_device() {
+    int64_t due;
+    {
+        std::lock_guard<std::mutex> hold(sound_device.lock);
+        const SoundMixRecord &m = sound_device.mix;
+        due = m.mixes ? m.mix_time_ns + static_cast<int64_t>(m.mix_frames) * 1000000000LL / m.rate : varnSoundNowNs();
+    }
+    {
+        std::lock_guard<std::mutex> hold(mix_lock);
+        silent_start(due);
+    }
+    varnServerLatencyForget();
+    sound_device.lost = 1;
+    varnNotef("the sound is lost (the sound device or its server went away); playing silently until it comes back");
+    reopen.stop = reopen.done = 0;
+    reopen.lost_id = sound_device.id;
+    reopen.id = 0;
+    sound_device.id = 0;
+    reopen.thread = std::thread(reopen_run);
+}
+
+// A reopened device takes over from the silent thread; the attached stream
+// resumes where the clock is, in step.
+static void take_back_device() {
+    reopen.thread.join();  // it has finished
+    SDL_AudioDeviceID id = reopen.id;
+    if (!id) return;
+    silent_stop();
+    SoundStream *stream;
+    {
+        std::lock_guard<std::mutex> hold(sound_device.lock);
+        stream = sound_device.stream;
+    }
+    int64_t at = stream ? varnStreamGetFrame(stream) : 0;
+    {
+        std::lock_guard<std::mutex> hold(mix_lock);
+        std::lock_guard<std::mutex> hold2(sound_device.lock);
+        sound_device.id = id;
+        sound_device.buffer_frames = reopen.buffer_frames;
+        sound_device.base_latency_frames = reopen.buffer_frames;
+        sound_device.latency_frames = reopen.buffer_frames + sound_device.delay_frames;
+        sound_device.mix.latency_frames = sound_device.latency_frames;
+        latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), varnSoundNowNs()};
+        active_generation = reopen.generation;
+        sound_device.lost = 0;
+    }
+    if (stream) varnStreamSetFrame(stream, at);
+    SDL_PauseAudioDevice(id, 0);
+    varnNotef("the sound is back");
+}
+
+void varnSoundCheck() {
+    if (!sound_device.initialised || sound_device.output != SOUND_OUTPUT_DEVICE) return;
+    if (!sound_device.lost) {
+        if (SDL_GetAudioDeviceStatus(sound_device.id) == SDL_AUDIO_STOPPED) lose_device();
+        return;
+    }
+    int done;
+    {
+        std::lock_guard<std::mutex> hold(reopen.lock);
+        done = reopen.done;
+    }
+    if (done) take_back_device();
 }
 
 int varnSoundInit(int rate, int output) {
@@ -105,11 +350,14 @@ int varnSoundInit(int rate, int output) {
     sound_device.output = output;
     sound_device.rate = rate;
     sound_device.id = 0;
+    sound_device.lost = 0;
     if (output == SOUND_OUTPUT_MANUAL) {
         // Nothing is queued ahead: what was mixed is what counts as heard.
         sound_device.buffer_frames = 0;
         sound_device.latency_frames = 0;
+        sound_device.base_latency_frames = 0;
         reset_mix_record();
+        active_generation = 0;  // the caller mixes
         sound_device.initialised = 1;
         sound_error = SOUND_OK;
         return 1;
@@ -120,34 +368,67 @@ int varnSoundInit(int rate, int output) {
     if (output == SOUND_OUTPUT_DEVICE) {
         id = open_sdl_device(nullptr, rate, &have, why, sizeof why);
         if (id == 0) {
-            varnNotef("no sound device (%s); playing silently on SDL_AUDIODRIVER=dummy", why);
+            varnNotef("no sound device (%s); playing silently in real time", why);
             sound_device.output = SOUND_OUTPUT_SILENT;
         }
     }
-    if (id == 0) id = open_sdl_device("dummy", rate, &have, why, sizeof why);
-    if (id == 0) {
-        sound_error = SOUND_ERR_INIT;
-        return 0;
-    }
-    sound_device.id = id;
-    sound_device.buffer_frames = have.samples;
-    // While a mix runs, the buffer filled by the previous one is being played.
-    sound_device.latency_frames = have.samples;
-    reset_mix_record();  // the device starts paused: nothing mixed yet
     sound_device.initialised = 1;
     sound_error = SOUND_OK;
+    if (id == 0) {
+        // Heard nowhere: what was mixed is heard at once, on the monotonic clock.
+        sound_device.buffer_frames = SOUND_BUFFER_FRAMES;
+        sound_device.latency_frames = 0;
+        sound_device.base_latency_frames = 0;
+        reset_mix_record();
+        silent_start(varnSoundNowNs());
+        return 1;
+    }
+    const char *driver = SDL_GetCurrentAudioDriver();
+    snprintf(device_driver, sizeof device_driver, "%s", driver ? driver : "");
+    sound_device.id = id;
+    sound_device.buffer_frames = have.samples;
+    // While a mix runs, the buffer filled by the previous one is being
+    // played: the count until the server tells its own.
+    sound_device.base_latency_frames = have.samples;
+    sound_device.latency_frames = have.samples + sound_device.delay_frames;
+    reset_mix_record();  // the device starts paused: nothing mixed yet
+    active_generation = last_generation;
+    // PulseAudio, or PipeWire's server behind SDL's own driver for it.
+    if (strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0)
+        varnServerLatencyStart();
     SDL_PauseAudioDevice(id, 0);
     return 1;
+}
+
+void varnSoundSetDelayMs(int ms) {
+    std::lock_guard<std::mutex> hold(sound_device.lock);
+    int frames = static_cast<int>(static_cast<int64_t>(ms) * (sound_device.rate ? sound_device.rate : SOUND_RATE) / 1000);
+    if (sound_device.output == SOUND_OUTPUT_DEVICE) {
+        sound_device.latency_frames += frames - sound_device.delay_frames;
+        latency_follow.applied += frames - sound_device.delay_frames;
+    }
+    sound_device.delay_frames = frames;
 }
 
 void varnSoundClose() {
     if (!sound_device.initialised) return;
     if (sound_device.output != SOUND_OUTPUT_MANUAL) {
-        SDL_CloseAudioDevice(sound_device.id);  // joins the audio thread
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        int reopened_ended = reopen_finish();
+        silent_stop();
+        varnServerLatencyStop();
+        SDL_AudioDeviceID id = sound_device.id;
+        if (!reopened_ended) {
+            sound_device.abandoned = 1;  // SDL's audio is the reopening thread's until the process ends
+        } else {
+            if (reopen.id && sound_device.lost) id = reopen.id;  // opened, never taken back
+            reopen.id = 0;
+            if (id && !close_sdl_device(id, 1)) sound_device.abandoned = 1;
+        }
     }
+    active_generation = 0;
     sound_device.id = 0;
     sound_device.initialised = 0;
+    sound_device.lost = 0;
     reset_mix_record();
 }
 
@@ -167,22 +448,55 @@ int varnSoundAttach(SoundStream *stream) {
 
 void varnSoundDetach(SoundStream *stream) {
     if (!sound_device.initialised) return;
-    // SDL holds the device lock for the whole callback: taking it waits for a
-    // running mix, after which the stream is no longer touched.
-    if (sound_device.output != SOUND_OUTPUT_MANUAL) SDL_LockAudioDevice(sound_device.id);
-    {
-        std::lock_guard<std::mutex> hold(sound_device.lock);
-        if (sound_device.stream == stream) sound_device.stream = nullptr;
-    }
-    if (sound_device.output != SOUND_OUTPUT_MANUAL) SDL_UnlockAudioDevice(sound_device.id);
+    // Every mix holds mix_lock: taking it waits for a running one, after
+    // which the stream is no longer touched.
+    std::lock_guard<std::mutex> hold(mix_lock);
+    std::lock_guard<std::mutex> hold2(sound_device.lock);
+    if (sound_device.stream == stream) sound_device.stream = nullptr;
 }
 
-void varnSoundMix(float *out, int frames) {
-    int64_t now = varnSoundNowNs();
+// The latency the mix record carries, under sound_device.lock: the server's
+// answers, smoothed, less half a buffer (they are taken at any moment of the
+// buffer's play, the record counts from its start), and the delay added.
+static void follow_latency(int64_t now, int frames) {
+    LatencyFollow &f = latency_follow;
+    int64_t usec;
+    unsigned serial;
+    if (varnServerLatencyRead(&usec, &serial)) {
+        if (!f.known || serial != f.serial) {
+            double answer = static_cast<double>(usec) * sound_device.rate / 1e6 - sound_device.buffer_frames / 2.0;
+            if (answer < 0) answer = 0;
+            f.measured = f.known ? f.measured + (answer - f.measured) * 0.25 : answer;
+            f.known = 1;
+            f.serial = serial;
+        }
+    }
+    double target = (f.known ? f.measured : sound_device.base_latency_frames) + sound_device.delay_frames;
+    if (now - f.opened_ns < latency_settle_ns) {
+        f.applied = target;
+    } else {
+        double step = latency_slew * frames;
+        if (target > f.applied + step) f.applied += step;
+        else if (target < f.applied - step) f.applied -= step;
+        else f.applied = target;
+    }
+    sound_device.latency_frames = static_cast<int>(f.applied + (f.applied < 0 ? -0.5 : 0.5));
+}
+
+// One mix by the mixer of `generation`; the others (a device lost, or not yet
+// taken back) write silence.
+static void mix_at(float *out, int frames, int64_t now, unsigned generation) {
+    std::lock_guard<std::mutex> mixing(mix_lock);
+    if (generation != active_generation.load()) {
+        memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+        return;
+    }
     SoundStream *stream;
     int64_t start;
     {
         std::lock_guard<std::mutex> hold(sound_device.lock);
+        if (sound_device.output == SOUND_OUTPUT_DEVICE && generation != 0) follow_latency(now, frames);
+        sound_device.mix.latency_frames = sound_device.latency_frames;
         stream = sound_device.stream;
         start = sound_device.frames_mixed;
     }
@@ -200,3 +514,5 @@ void varnSoundMix(float *out, int frames) {
     }
     if (stream) varnStreamNotifyEnd(stream);
 }
+
+void varnSoundMix(float *out, int frames) { mix_at(out, frames, varnSoundNowNs(), active_generation.load()); }

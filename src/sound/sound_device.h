@@ -13,7 +13,17 @@
 //     attached stream that both threads touch; it is never held while decoding;
 //   - varnSoundDetach returns only after a running mix has finished, so a
 //     detached stream can be freed at once;
-//   - varnSoundClose keeps the error code, so it can be read after closing.
+//   - varnSoundClose keeps the error code, so it can be read after closing,
+//     and never waits on the audio thread without a bound: a device that does
+//     not close in time (its server suspended or stuck) is left behind, and
+//     the process ends without it;
+//   - the silent output is mixed by a thread of our own on the monotonic
+//     clock, so it keeps real time exactly;
+//   - a real device that is lost while playing (unplugged, its server gone)
+//     hands the mixing to that silent thread at once, so the clock runs on in
+//     real time; varnSoundCheck then reopens the device about once a second
+//     and the attached stream resumes where the clock is, in step. One line
+//     on stderr says the sound was lost, one that it came back.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +86,11 @@ struct SoundDevice {
     int rate;            // frames per second
     int buffer_frames;   // frames per mix the device asks for
     int latency_frames;  // frames written but not heard yet when a mix starts
+    // One device buffer: the count used until the server reports its latency.
+    int base_latency_frames;
+    int delay_frames;    // varnSoundSetDelayMs: heard this much later again
+    int lost;            // the real device is lost; the silent thread mixes
+    int abandoned;       // a device that did not close in time was left behind
 
     std::mutex lock;
     SoundStream *stream;   // attached stream or null
@@ -94,9 +109,15 @@ float varnSoundGetVersion();
 // diagnostics are kept off stderr from the first device opened through it
 // (SDL reports what matters in one line).
 int varnSoundInit(int rate, int output);
-// Stops the audio thread (waiting for it) and releases the device. Safe when
-// nothing is open.
+// Stops the audio thread and releases the device, waiting at most a few
+// hundred milliseconds for it. Safe when nothing is open.
 void varnSoundClose();
+// Main thread, once a frame: notices a lost device, and hands a reopened one
+// back to the stream.
+void varnSoundCheck();
+// Sound heard later than the server knows (a TV's own delay, a receiver's),
+// in milliseconds; negative when it is heard earlier. Real devices only.
+void varnSoundSetDelayMs(int ms);
 int varnSoundGetError();
 void varnSoundSetError(int code);
 

@@ -63,7 +63,10 @@ int64_t varnStreamPositionAt(SoundStream *s, const SoundMixRecord *m, int64_t no
         // or a clock running fast, as the dummy driver's does) would pull the
         // clock ahead: never report more than the real time elapsed since the
         // origin.
-        int64_t bound = s->origin_frame + (now - s->origin_ns) * m->rate / 1000000000;
+        // A negative latency (sound heard before the server says) runs the
+        // clock that much ahead on purpose.
+        int64_t ahead = m->latency_frames < 0 ? -m->latency_frames : 0;
+        int64_t bound = s->origin_frame + ahead + (now - s->origin_ns) * m->rate / 1000000000;
         if (pos > bound) pos = bound > s->reader_floor ? bound : s->reader_floor;
     }
     if (pos > s->total_frames) pos = s->total_frames;

@@ -15,7 +15,7 @@ if [ -d "$build_data" ]; then
     for f in "$build_data"/*; do ln -s "$f" "$work/run/data/"; done
 fi
 warning='quarrymoth: no sound device ('
-fallback='playing silently on SDL_AUDIODRIVER=dummy'
+fallback='playing silently in real time'
 # The two-second pause and the last 3.48 s of the soundtrack, less a margin.
 shortest_ms=5000
 
@@ -47,7 +47,7 @@ expect_played() {
     if [ "$(grep -cF -- "$warning" "$work/err")" -ne "$warnings" ]; then
         fail "$what: expected $warnings no-sound-device warning(s)"
     elif [ "$warnings" -eq 1 ] && ! grep -F -- "$warning" "$work/err" | grep -qF -- "$fallback"; then
-        fail "$what: the warning does not name SDL_AUDIODRIVER=dummy"
+        fail "$what: the warning does not say the show plays silently"
     elif [ "$lines" -ne "$warnings" ]; then
         fail "$what: $lines lines of messages, expected $warnings"
     elif [ "$ms" -lt "$shortest_ms" ]; then

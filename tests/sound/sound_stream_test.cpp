@@ -294,7 +294,7 @@ TEST(SoundDevice, FallsBackToTheSilentDeviceWhereNoneOpens) {
         EXPECT_EQ(sound_device.output, c.got);
         if (c.warns) {
             EXPECT_EQ(err.rfind("quarrymoth: no sound device (", 0), 0u) << err;
-            EXPECT_NE(err.find("playing silently on SDL_AUDIODRIVER=dummy\n"), std::string::npos) << err;
+            EXPECT_NE(err.find("playing silently in real time\n"), std::string::npos) << err;
             EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
         } else {
             EXPECT_EQ(err, "");

@@ -1,0 +1,25 @@
+// The sound server's latency for this process's own playback stream.
+//
+// A thread of its own asks the server a few times a second for the stream
+// this process plays (found by its process id among the server's streams)
+// and keeps the latest answer: the audio queued in the server for it plus
+// the sink's own latency, that is how long a frame handed over now takes to
+// be heard. Nothing here waits on the server: the caller only reads the
+// latest answer. Where no server reports a latency (another sound system, a
+// server gone away, another operating system) there is no answer.
+//
+// varnServerLatencyStart and varnServerLatencyStop run on the main thread;
+// varnServerLatencyRead on any thread.
+#pragma once
+
+#include <cstdint>
+
+// Starts asking; safe to call again while running.
+void varnServerLatencyStart();
+// Stops asking and releases the connection.
+void varnServerLatencyStop();
+// Forgets the latest answer (the stream it measured is gone).
+void varnServerLatencyForget();
+// 1 with the latest answer in microseconds and its serial number (which
+// changes with every new answer), 0 while there is none.
+int varnServerLatencyRead(int64_t *usec, unsigned *serial);
