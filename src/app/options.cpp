@@ -12,6 +12,9 @@
 #include "show/frame_plan.h"
 #include "sound/show_clock.h"
 
+// --audio-delay's range in milliseconds, either way.
+#define AUDIO_DELAY_MAX_MS 2000
+
 void varnPrintUsage(FILE *stream) {
     const int length_s = varnPatternsToMs(SHOW_SOUNDTRACK_END, SHOW_TEMPO) / 1000;
     fprintf(stream,
@@ -32,6 +35,9 @@ void varnPrintUsage(FILE *stream) {
             "  --start P                   start the show at pattern P (0 up to the script's end,\n"
             "                              %g, not included)\n"
             "  --mute                      play without sound (the same timing, on a silent device)\n"
+            "  --audio-delay MS            the sound reaches you MS milliseconds later than the\n"
+            "                              sound server knows (a TV's or receiver's own delay;\n"
+            "                              negative: earlier), -%d to %d; the picture waits for it\n"
             "Making a video:\n"
             "  --video FILE                render the show into FILE.mp4 (H.264 + AAC) or FILE.webm\n"
             "                              (VP9 + Opus) with the ffmpeg program: no window, no sound\n"
@@ -56,7 +62,7 @@ void varnPrintUsage(FILE *stream) {
             "  Home                        back to the start\n"
             "  Alt+Enter, F11              toggle full screen\n",
             length_s / 60, length_s % 60, SHOW_SCRIPT_END, SHOW_SOUNDTRACK_END, SHOW_SCRIPT_END,
-            SHOW_SOUNDTRACK_END);
+            AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS, SHOW_SOUNDTRACK_END);
 }
 
 static OptionsResult usage_error(FILE *err, const char *fmt, const char *what) {
@@ -121,6 +127,15 @@ static int parse_whole(const char *text, long lo, long hi, int *out) {
     double v;
     if (!parse_decimal(text, 1, &v) || v < lo || v > hi) return 0;
     *out = static_cast<int>(v);
+    return 1;
+}
+
+// The same with an optional minus sign.
+static int parse_signed_whole(const char *text, long lo, long hi, int *out) {
+    int negative = text && text[0] == '-';
+    int magnitude = 0;
+    if (!parse_whole(text ? text + negative : text, 0, negative ? -lo : hi, &magnitude)) return 0;
+    *out = negative ? -magnitude : magnitude;
     return 1;
 }
 
@@ -217,6 +232,7 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->stats = options->messages = 0;
     options->timers = 0;
     options->mute = 0;
+    options->audio_delay_ms = 0;
     options->start = 0.0f;
     options->capture = 0;
     options->capture_dir[0] = options->video_file[0] = '\0';
@@ -271,6 +287,10 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
         } else if (option_with_value(argc, argv, &i, "--fps", &value)) {
             if (!parse_whole(value, VIDEO_FPS_MIN, VIDEO_FPS_MAX, &options->fps))
                 return usage_error(err, "bad frame rate '%s': use a whole number from 24 to 120", value ? value : "");
+        } else if (option_with_value(argc, argv, &i, "--audio-delay", &value)) {
+            if (!parse_signed_whole(value, -AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS, &options->audio_delay_ms))
+                return usage_error(err, "bad audio delay '%s': use whole milliseconds from -2000 to 2000",
+                                   value ? value : "");
         } else if (option_with_value(argc, argv, &i, "--jobs", &value)) {
             if (!parse_whole(value, 1, VIDEO_JOBS_MAX, &options->jobs))
                 return usage_error(err, "bad number of processes '%s': use a whole number from 1 to 8",

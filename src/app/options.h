@@ -2,7 +2,7 @@
 // and switch on the developer tools.
 //
 //   --help (-h), --version, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
-//   --no-vsync, --loop, --fsaa, --no-dialog, --start P, --mute,
+//   --no-vsync, --loop, --fsaa, --no-dialog, --start P, --mute, --audio-delay MS,
 //   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
 //   --messages, --timers
 //
@@ -38,6 +38,7 @@ struct Options {
     int stats = 0, messages = 0;  // the statistics and message overlays
     int timers = 0;               // --timers: the profiling timers print their lines
     int mute = 0;                 // --mute: the show plays on a silent device
+    int audio_delay_ms = 0;       // --audio-delay: sound heard this much later than the server knows
     float start = 0.0f;           // --start: pattern the interactive show starts at
     int capture = 0;              // --capture: numbered BMP files into capture_dir
     char capture_dir[4096] = "";  // absolute; the start directory by default

@@ -16,6 +16,7 @@
 #include "core/fatal.h"
 #include "core/timer.h"
 #include "devtools/frame_capture.h"
+#include "devtools/frame_times.h"
 #include "devtools/output_dir.h"
 #include "devtools/stats_overlay.h"
 #include "devtools/video_export.h"
@@ -132,6 +133,7 @@ void show_init(const Options *options) {
         show_messages = options->messages;
         timer_reports = options->timers;  // before the helpers of a video start: they keep theirs off
         if (options->mute) music_output = SOUND_OUTPUT_SILENT;
+        music_audio_delay_ms = options->audio_delay_ms;
     }
     prepare_capture(options);
     varnInit(options);
@@ -148,6 +150,7 @@ void show_init(const Options *options) {
     loading_done++;
     music_end_callback = show_music_end;
     varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, loop_music);
+    varnFrameTimesStart();
     if (capture_mode) {
         start_capture(options);
         if (varnCaptureFinished()) quit_requested++;  // a helper of a video shorter than the helpers
@@ -159,12 +162,14 @@ void show_frame() {
     if (show_stats) varnDrawStats(varnGetTime());
     if (show_messages) varnDrawMessages();
     varnSwapBuffers();
+    varnFrameTimesNote();
     varnCheckGLError();
     // An offline render ends after its last frame.
     if (capture_mode && (varnCaptureFinished() || varnVideoStopped())) quit_requested++;
 }
 
 void show_shutdown() {
+    varnFrameTimesFinish();
     varnVideoFinish();
     varnCaptureFinish();
     varnMusicClose();
