@@ -26,9 +26,12 @@ static const int close_wait_ms = 300;
 static const int reopen_every_ms = 1000;
 // The applied latency follows the server's answers by at most this share of
 // the time that passes (2%: no one sees the picture run that much faster or
-// slower), after the first half second of a device, where it is set at once.
+// slower), except in the first second after the first answer, where each
+// answer is taken at once.
 static const double latency_slew = 0.02;
-static const int64_t latency_settle_ns = 500000000;
+static const int64_t latency_settle_ns = 1000000000;
+// How long opening a device waits for the server's first answer.
+static const int latency_first_wait_ms = 600;
 
 // Serialises the mixes (the SDL device's thread, the silent thread) with
 // detaching; the mixer allowed to touch the stream is the one whose
@@ -44,7 +47,7 @@ struct LatencyFollow {
     unsigned serial;
     double measured;       // frames, smoothed
     double applied;        // frames, what the mix record carries
-    int64_t opened_ns;
+    int64_t first_ns;      // when the first answer was taken
 };
 static LatencyFollow latency_follow;
 
@@ -157,7 +160,7 @@ static void reset_mix_record() {
     mix.output = sound_device.output;
     mix.rate = sound_device.rate;
     mix.latency_frames = sound_device.latency_frames;
-    latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), varnSoundNowNs()};
+    latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), 0};
     mix.mixes = 0;
     mix.mix_start = 0;
     mix.mix_frames = 0;
@@ -228,6 +231,7 @@ struct Reopen {
     SDL_AudioDeviceID id;
     unsigned generation;
     int buffer_frames;
+    int ask_server;            // the latency thread knows the server's sinks
 };
 static Reopen reopen;
 
@@ -235,6 +239,12 @@ static void reopen_run() {
     close_sdl_device(reopen.lost_id, 1);
     std::unique_lock<std::mutex> hold(reopen.lock);
     while (!reopen.stop) {
+        // A sound server is left alone until it says it has a sink again
+        // (SDL 2.26 crashes starting its audio on a server without one).
+        if (reopen.ask_server && varnServerSinkState() != 1) {
+            reopen.wake.wait_for(hold, std::chrono::milliseconds(100), [] { return reopen.stop != 0; });
+            continue;
+        }
         hold.unlock();
         SDL_AudioSpec have = {};
         char why[256];
@@ -288,6 +298,7 @@ static void lose_device() {
     sound_device.lost = 1;
     varnNotef("the sound is lost (the sound device or its server went away); playing silently until it comes back");
     reopen.stop = reopen.done = 0;
+    reopen.ask_server = strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0;
     reopen.lost_id = sound_device.id;
     reopen.id = 0;
     sound_device.id = 0;
@@ -315,7 +326,7 @@ static void take_back_device() {
         sound_device.base_latency_frames = reopen.buffer_frames;
         sound_device.latency_frames = reopen.buffer_frames + sound_device.delay_frames;
         sound_device.mix.latency_frames = sound_device.latency_frames;
-        latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), varnSoundNowNs()};
+        latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), 0};
         active_generation = reopen.generation;
         sound_device.lost = 0;
     }
@@ -394,8 +405,16 @@ int varnSoundInit(int rate, int output) {
     reset_mix_record();  // the device starts paused: nothing mixed yet
     active_generation = last_generation;
     // PulseAudio, or PipeWire's server behind SDL's own driver for it.
-    if (strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0)
+    if (strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0) {
         varnServerLatencyStart();
+        // The device plays silence from here on: its stream is on the server,
+        // and the first answer comes before the music starts.
+        SDL_PauseAudioDevice(id, 0);
+        int64_t usec;
+        unsigned serial;
+        for (int waited = 0; waited < latency_first_wait_ms && !varnServerLatencyRead(&usec, &serial); waited += 10)
+            SDL_Delay(10);
+    }
     SDL_PauseAudioDevice(id, 0);
     return 1;
 }
@@ -467,12 +486,13 @@ static void follow_latency(int64_t now, int frames) {
             double answer = static_cast<double>(usec) * sound_device.rate / 1e6 - sound_device.buffer_frames / 2.0;
             if (answer < 0) answer = 0;
             f.measured = f.known ? f.measured + (answer - f.measured) * 0.25 : answer;
+            if (!f.known) f.first_ns = now;
             f.known = 1;
             f.serial = serial;
         }
     }
     double target = (f.known ? f.measured : sound_device.base_latency_frames) + sound_device.delay_frames;
-    if (now - f.opened_ns < latency_settle_ns) {
+    if (!f.known || now - f.first_ns < latency_settle_ns) {
         f.applied = target;
     } else {
         double step = latency_slew * frames;

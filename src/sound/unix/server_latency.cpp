@@ -13,7 +13,7 @@
 
 // How often the server is asked, and how soon a lost connection is retried.
 static const pa_usec_t ask_every_usec = 200 * 1000;
-static const pa_usec_t reconnect_usec = 1000 * 1000;
+static const pa_usec_t reconnect_usec = 300 * 1000;
 
 static pa_threaded_mainloop *latency_loop = nullptr;
 static pa_context *latency_context = nullptr;  // loop thread only (or under its lock)
@@ -24,6 +24,7 @@ static std::mutex answer_lock;
 static int answer_known = 0;
 static int64_t answer_usec = 0;
 static unsigned answer_serial = 0;
+static std::atomic<int> sink_state{-1};
 
 static void connect_server();
 
@@ -51,8 +52,14 @@ static void on_sink_input(pa_context *, const pa_sink_input_info *info, int eol,
     best[1] = static_cast<int64_t>(info->buffer_usec + info->sink_usec);
 }
 
+static void on_server(pa_context *, const pa_server_info *info, void *) {
+    if (info) sink_state = info->default_sink_name && info->default_sink_name[0] ? 1 : 0;
+}
+
 static void ask(pa_mainloop_api *, pa_time_event *event, const struct timeval *, void *) {
     if (latency_context && pa_context_get_state(latency_context) == PA_CONTEXT_READY) {
+        pa_operation *server = pa_context_get_server_info(latency_context, on_server, nullptr);
+        if (server) pa_operation_unref(server);
         int64_t *best = new int64_t[2]{-1, 0};
         pa_operation *op = pa_context_get_sink_input_info_list(latency_context, on_sink_input, best);
         if (op) pa_operation_unref(op);
@@ -70,6 +77,7 @@ static void retry(pa_mainloop_api *api, pa_time_event *event, const struct timev
 // second from now.
 static void drop_and_retry() {
     set_answer(0, 0);
+    sink_state = -1;
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(latency_loop);
     if (latency_timer) api->time_free(latency_timer);
     latency_timer = nullptr;
@@ -139,9 +147,15 @@ void varnServerLatencyStop() {
     pa_threaded_mainloop_free(latency_loop);
     latency_loop = nullptr;
     set_answer(0, 0);
+    sink_state = -1;
 }
 
-void varnServerLatencyForget() { set_answer(0, 0); }
+void varnServerLatencyForget() {
+    set_answer(0, 0);
+    sink_state = -1;
+}
+
+int varnServerSinkState() { return sink_state; }
 
 int varnServerLatencyRead(int64_t *usec, unsigned *serial) {
     std::lock_guard<std::mutex> hold(answer_lock);

@@ -8,3 +8,5 @@ void varnServerLatencyStop() {}
 void varnServerLatencyForget() {}
 
 int varnServerLatencyRead(int64_t *, unsigned *) { return 0; }
+
+int varnServerSinkState() { return -1; }
