@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "devtools/path_ticks.h"
 #include "devtools/video_export.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "sound/show_clock.h"
 
@@ -63,6 +64,7 @@ void varnWndProc(const SDL_Event *event) {
 // second one during a video stops it at once.
 static void on_signal(int) {
     quit_requested++;
+    varnMessageBoxInterrupt();  // an open box would hold the quit
     varnVideoInterrupt();
 }
 

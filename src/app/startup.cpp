@@ -22,6 +22,7 @@
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
 #include "platform/capabilities.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
@@ -85,6 +86,8 @@ void varnInit(const Options *options) {
 // fail without rendering fails here.
 static void prepare_capture(const Options *options) {
     if (!options) return;
+    // A batch render: warnings and errors on stderr only, nobody waits on a box.
+    if (options->video_file[0] || options->capture) varnMessageBoxesOff();
     if (options->video_file[0]) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
         varnVideoCheck(options->video_file);

@@ -14,7 +14,8 @@
 // starts the soundtrack (at --start's pattern), handing it show_music_end for
 // its end. An offline render (--video, --capture) is checked before the
 // window opens, skips the wait, keeps the music silent and quits after its
-// last frame; show_shutdown then lets the video encoder finish the file.
+// last frame, and shows no message box; show_shutdown then lets the video
+// encoder finish the file.
 // Fatal conditions end the process through varnFatal. Main thread only.
 #pragma once
 
