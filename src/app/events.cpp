@@ -24,6 +24,9 @@ void varnWndProc(const SDL_Event *event) {
         case SDL_WINDOWEVENT:
             // A new size needs nothing here: the swap reads the drawable's size.
             if (event->window.event == SDL_WINDOWEVENT_CLOSE && !destroying_window) varnPostQuit();
+            // Switched to or from full screen by the desktop: the next toggle
+            // starts from the state the window is in.
+            varnFollowFullscreen();
             break;
         case SDL_KEYDOWN:
             // Held down, a toggle would flicker between the two: only the first press counts.

@@ -23,7 +23,10 @@ struct WindowSet {
 static WindowSet first_set, multisample_set;
 static int video_started = 0;
 
-static WindowSet *set_in_use() { return fsaa ? &multisample_set : &first_set; }
+// The multisample set once its window exists, else the first: between the
+// FSAA request and the multisample window, fsaa is set while only the first
+// window (and its window procedure) exists.
+static WindowSet *set_in_use() { return multisample_set.window ? &multisample_set : &first_set; }
 
 SDL_Window *varnCurrentWindow() { return set_in_use()->window; }
 
@@ -105,17 +108,44 @@ static void fit_drawable(SDL_Window *w, int full, int width, int height) {
 }
 
 void varnRefreshDrawableSize() {
-    // The multisample window once it exists; until then the first (fsaa may
-    // be set before the multisample window is made).
-    SDL_Window *w = multisample_set.window ? multisample_set.window : first_set.window;
+    SDL_Window *w = set_in_use()->window;
     if (!w) return;
     SDL_GL_GetDrawableSize(w, &window_width, &window_height);
+}
+
+// Whether the window covers its display as a full-screen window: SDL's flag,
+// or (where the window manager or compositor switched it and SDL did not
+// follow) exactly the display's bounds without the window being maximised.
+static int window_is_fullscreen(SDL_Window *w) {
+    Uint32 flags = SDL_GetWindowFlags(w);
+    if (flags & SDL_WINDOW_FULLSCREEN) return 1;
+    if (flags & SDL_WINDOW_MAXIMIZED) return 0;
+    SDL_Rect bounds;
+    int display = SDL_GetWindowDisplayIndex(w);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &width, &height);
+    return x == bounds.x && y == bounds.y && width == bounds.w && height == bounds.h;
+}
+
+void varnFollowFullscreen() {
+    SDL_Window *w = varnCurrentWindow();
+    if (!w) return;
+    int full = window_is_fullscreen(w);
+    if (full == fullscreen) return;
+    fullscreen = full;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
 }
 
 int varnToggleFullscreen() {
     SDL_Window *w = varnCurrentWindow();
     if (!w) return 0;
+    varnFollowFullscreen();
     int full = !fullscreen;
+    // Switched by somebody else, the window is full screen while SDL's flag
+    // says it is not: SDL would take the switch back as no change at all.
+    if (!full && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         varnNotef("cannot switch %s full screen: %s", full ? "to" : "from", SDL_GetError());
         return 0;

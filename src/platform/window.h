@@ -61,10 +61,13 @@ int varnHeadlessVideoDriver();
 // Reads the drawable's size of the window in use into window_width x
 // window_height; the swap does, before it binds the next frame's surface.
 void varnRefreshDrawableSize();
-// Full screen on the desktop as it is, or back to the window as it was;
-// updates `fullscreen` and the cursor. 0 (with a line on stderr) when the
-// system refuses.
+// Full screen on the desktop as it is, or back to the window as it was, from
+// the state the window is in now; updates `fullscreen` and the cursor. 0
+// (with a line on stderr) when the system refuses.
 int varnToggleFullscreen();
+// Sets `fullscreen` (and the cursor) to the window's state, also when the
+// window manager or the compositor switched it: called on window events.
+void varnFollowFullscreen();
 
 // The window in use (the multisample one once it exists), or null.
 SDL_Window *varnCurrentWindow();
