@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "platform/present.h"
+#include "platform/video_driver.h"
 
 int depth_bits = 0;
 int destroying_window = 0;
@@ -32,10 +33,33 @@ SDL_Window *varnCurrentWindow() { return set_in_use()->window; }
 
 VarnWindowProc varnCurrentWindowProc() { return set_in_use()->proc; }
 
+// SDL's driver for the show window, chosen once, before its video first
+// starts, by the rule of platform/video_driver.h, and handed to SDL as its
+// driver hint (SDL_VIDEODRIVER, when set, stands as it is).
+static WaylandOffer wayland_offer;
+static VideoDriverChoice driver_choice = VIDEO_DRIVER_AS_SET;
+static int driver_chosen = 0;
+
+static void use_driver(VideoDriverChoice choice) {
+    driver_choice = choice;
+    if (choice == VIDEO_DRIVER_WAYLAND) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (choice == VIDEO_DRIVER_X11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+static VideoDriverChoice choose_driver() {
+    if (driver_chosen) return driver_choice;
+    driver_chosen = 1;
+    const char *requested = getenv("SDL_VIDEODRIVER");
+    if (!(requested && *requested)) varnProbeWayland(&wayland_offer);
+    use_driver(varnChooseVideoDriver(requested, getenv("DISPLAY"), &wayland_offer));
+    return driver_choice;
+}
+
 // SDL's video and events, started once with the show's hints (its own
 // signal handlers, no minimising on focus loss); 0 when SDL cannot start them.
 static int init_video() {
     if (video_started) return 1;
+    if (choose_driver() == VIDEO_DRIVER_NO_SEAT) return 0;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
@@ -57,6 +81,13 @@ static int start_video() {
 }
 
 int varnDesktopSize(int *width, int *height) {
+    // SDL's Wayland driver tells the output's size in logical points: a
+    // scaled output has more pixels than that, and the compositor says how many.
+    if (choose_driver() == VIDEO_DRIVER_WAYLAND && wayland_offer.output_width > 0) {
+        *width = wayland_offer.output_width;
+        *height = wayland_offer.output_height;
+        return 1;
+    }
     int started = video_started;
     if (!init_video()) return 0;
     SDL_DisplayMode mode;
@@ -231,7 +262,21 @@ int varnHeadlessVideoDriver() {
 int varnDisplayFound() {
     const char *driver = getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return 1;
-    return driver_reaches_display("x11", "DISPLAY") || driver_reaches_display("wayland", "WAYLAND_DISPLAY");
+    switch (choose_driver()) {
+        case VIDEO_DRIVER_NO_SEAT:
+            varnNotef("the Wayland compositor at %s offers no seat (no keyboard, no pointer), and there is no X display",
+                      getenv("WAYLAND_DISPLAY"));
+            return 0;
+        case VIDEO_DRIVER_WAYLAND:
+            if (driver_reaches_display("wayland", "WAYLAND_DISPLAY")) return 1;
+            if (!driver_reaches_display("x11", "DISPLAY")) return 0;
+            use_driver(VIDEO_DRIVER_X11);
+            return 1;
+        case VIDEO_DRIVER_X11: return driver_reaches_display("x11", "DISPLAY");
+        case VIDEO_DRIVER_AS_SET: break;
+    }
+    // No compositor answered: Wayland is out of reach, whatever WAYLAND_DISPLAY says.
+    return driver_reaches_display("x11", "DISPLAY");
 }
 
 void varnSwapBuffers() {
