@@ -146,7 +146,8 @@ void varnRefreshDrawableSize() {
 
 // Whether the window covers its display as a full-screen window: SDL's flag,
 // or (where the window manager or compositor switched it and SDL did not
-// follow) exactly the display's bounds without the window being maximised.
+// follow: XWayland under weston) exactly the display's size without being
+// maximised. SDL's idea of the position is not to be trusted then.
 static int window_is_fullscreen(SDL_Window *w) {
     Uint32 flags = SDL_GetWindowFlags(w);
     if (flags & SDL_WINDOW_FULLSCREEN) return 1;
@@ -154,15 +155,24 @@ static int window_is_fullscreen(SDL_Window *w) {
     SDL_Rect bounds;
     int display = SDL_GetWindowDisplayIndex(w);
     if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(w, &x, &y);
+    int width = 0, height = 0;
     SDL_GetWindowSize(w, &width, &height);
-    return x == bounds.x && y == bounds.y && width == bounds.w && height == bounds.h;
+    return width == bounds.w && height == bounds.h;
 }
+
+// The window's size when its state was last followed: only a new size can
+// mean a switch (a window opened at the display's size stays a window).
+static int followed_width = 0, followed_height = 0;
+
+static void remember_size(SDL_Window *w) { SDL_GetWindowSize(w, &followed_width, &followed_height); }
 
 void varnFollowFullscreen() {
     SDL_Window *w = varnCurrentWindow();
     if (!w) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    if (width == followed_width && height == followed_height) return;
+    followed_width = width, followed_height = height;
     int full = window_is_fullscreen(w);
     if (full == fullscreen) return;
     fullscreen = full;
@@ -211,6 +221,7 @@ SDL_Window *varnOpenWindow(int full, int width, int height, int colour_bits, int
     }
     first_set.context = ctx;
     fit_drawable(w, full, width, height);
+    remember_size(w);
     read_depth_bits();
     varnPresentStart();
     varnSleep(1000);
@@ -240,6 +251,7 @@ int varnOpenMultisampleWindow(int full, int depth, const char *title, int x, int
     multisample_set.context = ctx;
     if (SDL_GL_MakeCurrent(w, ctx) != 0) return 0;
     fit_drawable(w, full, screen_width, screen_height);
+    remember_size(w);
     read_depth_bits();
     varnPresentStart();
     return 1;
