@@ -64,40 +64,55 @@ int flash_track_allows(const FlashTrack *t, float value, float step) {
 
 namespace {
 
-// The colour shown for a mix: the new one over the old, rounded as the
-// framebuffer rounds.
-void mixed(const uint8_t *shown, const uint8_t *now, float mix, uint8_t out[3]) {
+// The range of luminance and red a sample may show now: within a step of the
+// extreme its hold keeps, and luminance within the swell's reach of what it
+// showed last.
+struct SampleRange {
+    float luma_low, luma_high, red_low, red_high;
+};
+
+const float UNBOUNDED = 1e9f;
+
+SampleRange sample_range(const FlashSample *s, float seconds) {
+    SampleRange r = {-UNBOUNDED, UNBOUNDED, -UNBOUNDED, UNBOUNDED};
+    // A hair inside the step, so that rounding cannot complete a transition.
+    const float luma_step = FLASH_FILTER_LUMA_STEP * 0.98f, red_step = FLASH_FILTER_RED_STEP * 0.98f;
+    if (s->luma.direction != 0 && s->luma.since < FLASH_FILTER_HOLD) {
+        if (s->luma.direction > 0) r.luma_low = s->luma.high - luma_step;
+        else r.luma_high = s->luma.low + luma_step;
+    }
+    if (s->red.direction != 0 && s->red.since < FLASH_FILTER_HOLD) {
+        if (s->red.direction > 0) r.red_low = s->red.high - red_step;
+        else r.red_high = s->red.low + red_step;
+    }
+    float shown = flash_luminance(s->shown), reach = FLASH_FILTER_SWELL * seconds;
+    if (shown - reach > r.luma_low) r.luma_low = shown - reach;
+    if (shown + reach < r.luma_high) r.luma_high = shown + reach;
+    return r;
+}
+
+uint8_t rounded(float v) { return static_cast<uint8_t>(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v + 0.5f); }
+
+// The colour shown for a gain and a mix: the new frame times the gain, over
+// the picture shown last by the mix, rounded as the framebuffer rounds.
+void shown_for(const uint8_t *shown, const uint8_t *now, float gain, float mix, uint8_t out[3]) {
     for (int k = 0; k < 3; k++) {
-        float v = shown[k] + mix * (now[k] - shown[k]);
-        out[k] = static_cast<uint8_t>(v + 0.5f);
+        float dimmed = rounded(gain * now[k]);
+        out[k] = rounded(shown[k] + mix * (dimmed - shown[k]));
     }
 }
 
-int sample_allows(const FlashSample *s, const uint8_t *now, float mix) {
-    uint8_t c[3];
-    mixed(s->shown, now, mix, c);
-    return flash_track_allows(&s->luma, flash_luminance(c), FLASH_FILTER_LUMA_STEP) &&
-           flash_track_allows(&s->red, flash_red(c), FLASH_FILTER_RED_STEP);
+int within_high(const SampleRange &r, const uint8_t c[3]) {
+    return flash_luminance(c) <= r.luma_high && flash_red(c) <= r.red_high;
 }
 
-// The largest mix that every sample of cell (cx, cy) allows.
-float cell_mix(const FlashFilter *f, const uint8_t *samples, int cx, int cy) {
-    int held = 0;
-    for (int y = 0; y < FLASH_CELL_SAMPLES && !held; y++)
-        for (int x = 0; x < FLASH_CELL_SAMPLES && !held; x++) {
-            int i = (cy * FLASH_CELL_SAMPLES + y) * FLASH_SAMPLE_COLUMNS + cx * FLASH_CELL_SAMPLES + x;
-            const FlashSample &s = f->samples[i];
-            held = s.luma.since < FLASH_FILTER_HOLD || s.red.since < FLASH_FILTER_HOLD;
-        }
-    if (!held) return 1.0f;
-    auto allows = [&](float mix) {
-        for (int y = 0; y < FLASH_CELL_SAMPLES; y++)
-            for (int x = 0; x < FLASH_CELL_SAMPLES; x++) {
-                int i = (cy * FLASH_CELL_SAMPLES + y) * FLASH_SAMPLE_COLUMNS + cx * FLASH_CELL_SAMPLES + x;
-                if (!sample_allows(&f->samples[i], samples + 3 * i, mix)) return 0;
-            }
-        return 1;
-    };
+int within(const SampleRange &r, const uint8_t c[3]) {
+    float l = flash_luminance(c), red = flash_red(c);
+    return l <= r.luma_high && l >= r.luma_low && red <= r.red_high && red >= r.red_low;
+}
+
+template <class Allows>
+float largest_allowed(Allows allows) {
     if (allows(1.0f)) return 1.0f;
     float lo = 0.0f, hi = 1.0f;
     for (int k = 0; k < MIX_STEPS; k++) {
@@ -108,11 +123,42 @@ float cell_mix(const FlashFilter *f, const uint8_t *samples, int cx, int cy) {
     return lo;
 }
 
-}  // namespace
+int sample_index(int cx, int cy, int x, int y) {
+    return (cy * FLASH_CELL_SAMPLES + y) * FLASH_SAMPLE_COLUMNS + cx * FLASH_CELL_SAMPLES + x;
+}
 
-void flash_filter_reset(FlashFilter *f) { f->started = 0; }
+// Cell values made smooth from below: no cell more than FLASH_FILTER_SLOPE
+// above a neighbour, so a held region fades out over a few cells instead of
+// ending at a cell's edge.
+void smooth_from_below(float *cells) {
+    for (int pass = 0; pass < 4; pass++)
+        for (int cy = 0; cy < FLASH_CELL_ROWS; cy++)
+            for (int cx = 0; cx < FLASH_CELL_COLUMNS; cx++) {
+                float &v = cells[cy * FLASH_CELL_COLUMNS + cx];
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= FLASH_CELL_COLUMNS || ny >= FLASH_CELL_ROWS) continue;
+                        float limit = cells[ny * FLASH_CELL_COLUMNS + nx] + FLASH_FILTER_SLOPE;
+                        if (v > limit) v = limit;
+                    }
+            }
+}
 
-float flash_filter_mix_at(const FlashFilter *f, float u, float v) {
+// The vertices: the least of the cells around each.
+void cells_to_vertices(const float *cells, float *vertices) {
+    for (int vy = 0; vy < FLASH_VERTEX_ROWS; vy++)
+        for (int vx = 0; vx < FLASH_VERTEX_COLUMNS; vx++) {
+            float m = 1.0f;
+            for (int cy = vy - 1; cy <= vy; cy++)
+                for (int cx = vx - 1; cx <= vx; cx++)
+                    if (cx >= 0 && cy >= 0 && cx < FLASH_CELL_COLUMNS && cy < FLASH_CELL_ROWS)
+                        m = fminf(m, cells[cy * FLASH_CELL_COLUMNS + cx]);
+            vertices[vy * FLASH_VERTEX_COLUMNS + vx] = m;
+        }
+}
+
+float vertex_blend(const float *vertices, float u, float v) {
     float x = u * FLASH_CELL_COLUMNS, y = v * FLASH_CELL_ROWS;
     int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
     if (x0 > FLASH_CELL_COLUMNS - 1) x0 = FLASH_CELL_COLUMNS - 1;
@@ -120,15 +166,26 @@ float flash_filter_mix_at(const FlashFilter *f, float u, float v) {
     if (x0 < 0) x0 = 0;
     if (y0 < 0) y0 = 0;
     float fx = x - x0, fy = y - y0;
-    const float *m = f->vertex_mix;
+    const float *m = vertices;
     float bottom = m[y0 * FLASH_VERTEX_COLUMNS + x0] * (1 - fx) + m[y0 * FLASH_VERTEX_COLUMNS + x0 + 1] * fx;
     float top = m[(y0 + 1) * FLASH_VERTEX_COLUMNS + x0] * (1 - fx) + m[(y0 + 1) * FLASH_VERTEX_COLUMNS + x0 + 1] * fx;
     return bottom * (1 - fy) + top * fy;
 }
 
+float sample_u(int sx) { return (sx + 0.5f) / FLASH_SAMPLE_COLUMNS; }
+float sample_v(int sy) { return (sy + 0.5f) / FLASH_SAMPLE_ROWS; }
+
+}  // namespace
+
+void flash_filter_reset(FlashFilter *f) { f->started = 0; }
+
+float flash_filter_mix_at(const FlashFilter *f, float u, float v) { return vertex_blend(f->vertex_mix, u, v); }
+
+float flash_filter_gain_at(const FlashFilter *f, float u, float v) { return vertex_blend(f->vertex_gain, u, v); }
+
 int flash_filter_passes(const FlashFilter *f) {
-    for (float m : f->vertex_mix)
-        if (m < 1.0f) return 0;
+    for (int i = 0; i < FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS; i++)
+        if (f->vertex_mix[i] < 1.0f || f->vertex_gain[i] < 1.0f) return 0;
     return 1;
 }
 
@@ -142,33 +199,59 @@ void flash_filter_step(FlashFilter *f, const uint8_t *samples, float seconds) {
         }
         for (float &m : f->cell_mix) m = 1.0f;
         for (float &m : f->vertex_mix) m = 1.0f;
+        for (float &m : f->cell_gain) m = 1.0f;
+        for (float &m : f->vertex_gain) m = 1.0f;
         f->started = 1;
         return;
     }
-    for (FlashSample &s : f->samples) {
+    static SampleRange ranges[FLASH_SAMPLE_COUNT];
+    static float gains[FLASH_SAMPLE_COUNT];
+    for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) {
+        FlashSample &s = f->samples[i];
         s.luma.since += seconds;
         s.red.since += seconds;
+        ranges[i] = sample_range(&s, seconds);
     }
+    // What would show too bright is dimmed: the largest gain each cell allows.
     for (int cy = 0; cy < FLASH_CELL_ROWS; cy++)
         for (int cx = 0; cx < FLASH_CELL_COLUMNS; cx++)
-            f->cell_mix[cy * FLASH_CELL_COLUMNS + cx] = cell_mix(f, samples, cx, cy);
-    // A vertex takes the least of the cells it touches.
-    for (int vy = 0; vy < FLASH_VERTEX_ROWS; vy++)
-        for (int vx = 0; vx < FLASH_VERTEX_COLUMNS; vx++) {
-            float m = 1.0f;
-            for (int cy = vy - 1; cy <= vy; cy++)
-                for (int cx = vx - 1; cx <= vx; cx++)
-                    if (cx >= 0 && cy >= 0 && cx < FLASH_CELL_COLUMNS && cy < FLASH_CELL_ROWS)
-                        m = fminf(m, f->cell_mix[cy * FLASH_CELL_COLUMNS + cx]);
-            f->vertex_mix[vy * FLASH_VERTEX_COLUMNS + vx] = m;
-        }
+            f->cell_gain[cy * FLASH_CELL_COLUMNS + cx] = largest_allowed([&](float gain) {
+                for (int y = 0; y < FLASH_CELL_SAMPLES; y++)
+                    for (int x = 0; x < FLASH_CELL_SAMPLES; x++) {
+                        int i = sample_index(cx, cy, x, y);
+                        uint8_t c[3];
+                        shown_for(f->samples[i].shown, samples + 3 * i, gain, 1.0f, c);
+                        if (!within_high(ranges[i], c)) return 0;
+                    }
+                return 1;
+            });
+    smooth_from_below(f->cell_gain);
+    cells_to_vertices(f->cell_gain, f->vertex_gain);
+    for (int sy = 0; sy < FLASH_SAMPLE_ROWS; sy++)
+        for (int sx = 0; sx < FLASH_SAMPLE_COLUMNS; sx++)
+            gains[sy * FLASH_SAMPLE_COLUMNS + sx] = flash_filter_gain_at(f, sample_u(sx), sample_v(sy));
+    // What would still leave the range (too dark, or too far) keeps some of
+    // the picture shown last: the largest mix each cell allows.
+    for (int cy = 0; cy < FLASH_CELL_ROWS; cy++)
+        for (int cx = 0; cx < FLASH_CELL_COLUMNS; cx++)
+            f->cell_mix[cy * FLASH_CELL_COLUMNS + cx] = largest_allowed([&](float mix) {
+                for (int y = 0; y < FLASH_CELL_SAMPLES; y++)
+                    for (int x = 0; x < FLASH_CELL_SAMPLES; x++) {
+                        int i = sample_index(cx, cy, x, y);
+                        uint8_t c[3];
+                        shown_for(f->samples[i].shown, samples + 3 * i, gains[i], mix, c);
+                        if (!within(ranges[i], c)) return 0;
+                    }
+                return 1;
+            });
+    smooth_from_below(f->cell_mix);
+    cells_to_vertices(f->cell_mix, f->vertex_mix);
     for (int sy = 0; sy < FLASH_SAMPLE_ROWS; sy++)
         for (int sx = 0; sx < FLASH_SAMPLE_COLUMNS; sx++) {
             int i = sy * FLASH_SAMPLE_COLUMNS + sx;
             FlashSample &s = f->samples[i];
-            float mix = flash_filter_mix_at(f, (sx + 0.5f) / FLASH_SAMPLE_COLUMNS, (sy + 0.5f) / FLASH_SAMPLE_ROWS);
             uint8_t c[3];
-            mixed(s.shown, samples + 3 * i, mix, c);
+            shown_for(s.shown, samples + 3 * i, gains[i], flash_filter_mix_at(f, sample_u(sx), sample_v(sy)), c);
             for (int k = 0; k < 3; k++) s.shown[k] = c[k];
             flash_track_step(&s.luma, flash_luminance(c), FLASH_FILTER_LUMA_STEP);
             flash_track_step(&s.red, flash_red(c), FLASH_FILTER_RED_STEP);

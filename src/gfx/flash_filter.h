@@ -43,6 +43,11 @@ const float FLASH_FILTER_RED_STEP = 14.0f;
 // Seconds a sample is held after a transition: three fit in a second, four
 // do not.
 const float FLASH_FILTER_HOLD = 0.45f;
+// Luminance a sample may gain or lose a second: a flash swells and fades
+// over about a sixth of a second instead of striking at once.
+const float FLASH_FILTER_SWELL = 6.0f;
+// How much a cell's gain or mix may exceed a neighbour's.
+const float FLASH_FILTER_SLOPE = 0.25f;
 
 // A peak/valley tracker of one shown value.
 struct FlashTrack {
@@ -59,8 +64,10 @@ struct FlashSample {
 struct FlashFilter {
     int started;  // 0: the next frame starts the history afresh
     FlashSample samples[FLASH_SAMPLE_COUNT];
+    float cell_gain[FLASH_CELL_COLUMNS * FLASH_CELL_ROWS];
+    float vertex_gain[FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS];  // rows in the samples' order
     float cell_mix[FLASH_CELL_COLUMNS * FLASH_CELL_ROWS];
-    float vertex_mix[FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS];  // rows bottom to top as the samples
+    float vertex_mix[FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS];
 };
 
 // sRGB byte to linear light, and the two values the filter tracks.
@@ -79,12 +86,13 @@ int flash_track_allows(const FlashTrack *t, float value, float step);
 // The next frame on the history: the filter starts afresh after a reset
 // (every mix 1). `samples`: FLASH_SAMPLE_COUNT RGB triples, rows in the
 // order the picture's are; `seconds`: show time since the last frame.
-// Sets cell_mix and vertex_mix, then moves every sample's history to what
-// the mix shows.
+// Sets the gains and mixes, then moves every sample's history to what they
+// show.
 void flash_filter_reset(FlashFilter *f);
 void flash_filter_step(FlashFilter *f, const uint8_t *samples, float seconds);
-// The mix at a point of the picture, u and v from 0 to 1 along the sample
-// grid's columns and rows.
+// The gain and the mix at a point of the picture, u and v from 0 to 1 along
+// the sample grid's columns and rows.
+float flash_filter_gain_at(const FlashFilter *f, float u, float v);
 float flash_filter_mix_at(const FlashFilter *f, float u, float v);
-// 1 when every mix is 1: the frame goes out as it is.
+// 1 when every gain and mix is 1: the frame goes out as it is.
 int flash_filter_passes(const FlashFilter *f);

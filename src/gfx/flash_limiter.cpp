@@ -77,8 +77,9 @@ void frame_quad(float x0, float y0, float x1, float y1) {
     glEnd();
 }
 
-// The shown picture over the frame through the grid, 1 - mix as alpha.
-void held_grid() {
+// The filter's grid over the frame, smoothly shaded: the gains as the
+// colour (`gains`), or the shown picture with 1 - mix as alpha.
+void filter_grid(int gains) {
     float s = static_cast<float>(gl.width) / gl.tex_width, t = static_cast<float>(gl.height) / gl.tex_height;
     for (int vy = 0; vy < FLASH_CELL_ROWS; vy++) {
         glBegin(GL_QUAD_STRIP);
@@ -87,13 +88,21 @@ void held_grid() {
             for (int k = 1; k >= 0; k--) {
                 int row = vy + k;
                 float y = static_cast<float>(row) / FLASH_CELL_ROWS;
-                glColor4f(1, 1, 1, 1.0f - filter.vertex_mix[row * FLASH_VERTEX_COLUMNS + vx]);
+                int i = row * FLASH_VERTEX_COLUMNS + vx;
+                if (gains) glColor4f(filter.vertex_gain[i], filter.vertex_gain[i], filter.vertex_gain[i], 1.0f);
+                else glColor4f(1, 1, 1, 1.0f - filter.vertex_mix[i]);
                 glTexCoord2f(x * s, y * t);
                 glVertex2f(x, y);
             }
         }
         glEnd();
     }
+}
+
+int any_below_one(const float *v, int n) {
+    for (int i = 0; i < n; i++)
+        if (v[i] < 1.0f) return 1;
+    return 0;
 }
 
 // 4 x 4 pixel blocks of the read-back averaged into samples.
@@ -173,15 +182,22 @@ void varnFlashLimitFrame(float seconds) {
     glViewport(0, 0, gl.width, gl.height);
     float rw = static_cast<float>(READ_WIDTH) / gl.width, rh = static_cast<float>(READ_HEIGHT) / gl.height;
     frame_quad(0, 0, rw, rh);
-    if (!flash_filter_passes(&filter)) {
+    const int vertices = FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS;
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_BLEND);
+    if (any_below_one(filter.vertex_gain, vertices)) {
+        glDisable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+        filter_grid(1);
+        glEnable(GL_TEXTURE_2D);
+    }
+    if (any_below_one(filter.vertex_mix, vertices)) {
         glBindTexture(GL_TEXTURE_2D, gl.shown);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glShadeModel(GL_SMOOTH);
-        glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        held_grid();
-        glDisable(GL_BLEND);
+        filter_grid(0);
     }
+    glDisable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, gl.shown);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, gl.width, gl.height);
 
@@ -231,15 +247,21 @@ void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int byte
 
     // Held cells: the picture shown last mixed back in, then kept.
     if (started && !flash_filter_passes(&filter)) {
-        std::vector<float> mix(width);
+        std::vector<float> mix(width), gain(width);
         for (int y = 0; y < height; y++) {
             unsigned char *p = row_from_bottom(y);
             const unsigned char *h = pixel_history.data() + row_bytes * y;
             float v = (y + 0.5f) / height;
-            for (int x = 0; x < width; x++) mix[x] = flash_filter_mix_at(&filter, (x + 0.5f) / width, v);
+            for (int x = 0; x < width; x++) {
+                mix[x] = flash_filter_mix_at(&filter, (x + 0.5f) / width, v);
+                gain[x] = flash_filter_gain_at(&filter, (x + 0.5f) / width, v);
+            }
             for (int x = 0; x < width; x++, p += bytes_per_pixel, h += bytes_per_pixel) {
-                if (mix[x] >= 1.0f) continue;
-                for (int k = 0; k < 3; k++) p[k] = static_cast<unsigned char>(h[k] + mix[x] * (p[k] - h[k]) + 0.5f);
+                if (mix[x] >= 1.0f && gain[x] >= 1.0f) continue;
+                for (int k = 0; k < 3; k++) {
+                    float dimmed = static_cast<float>(static_cast<int>(gain[x] * p[k] + 0.5f));
+                    p[k] = static_cast<unsigned char>(h[k] + mix[x] * (dimmed - h[k]) + 0.5f);
+                }
             }
         }
     }
