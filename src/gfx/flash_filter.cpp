@@ -43,12 +43,12 @@ void flash_track_start(FlashTrack *t, float value) {
     t->since = FLASH_FILTER_HOLD;
 }
 
-int flash_track_step(FlashTrack *t, float value, float step) {
+int flash_track_step(FlashTrack *t, float value, float step, float dark_limit) {
     if (value > t->high) t->high = value;
     if (value < t->low) t->low = value;
     int made = 0;
-    if (t->direction <= 0 && value - t->low >= step) made = 1;
-    else if (t->direction >= 0 && t->high - value >= step) made = -1;
+    if (t->direction <= 0 && value - t->low >= step && t->low < dark_limit) made = 1;
+    else if (t->direction >= 0 && t->high - value >= step && value < dark_limit) made = -1;
     if (made) {
         t->direction = made;
         t->low = t->high = value;
@@ -253,7 +253,7 @@ void flash_filter_step(FlashFilter *f, const uint8_t *samples, float seconds) {
             uint8_t c[3];
             shown_for(s.shown, samples + 3 * i, gains[i], flash_filter_mix_at(f, sample_u(sx), sample_v(sy)), c);
             for (int k = 0; k < 3; k++) s.shown[k] = c[k];
-            flash_track_step(&s.luma, flash_luminance(c), FLASH_FILTER_LUMA_STEP);
-            flash_track_step(&s.red, flash_red(c), FLASH_FILTER_RED_STEP);
+            flash_track_step(&s.luma, flash_luminance(c), FLASH_FILTER_LUMA_STEP, FLASH_FILTER_DARK);
+            flash_track_step(&s.red, flash_red(c), FLASH_FILTER_RED_STEP, UNBOUNDED);
         }
 }

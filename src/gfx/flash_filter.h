@@ -40,6 +40,9 @@ enum {
 // what the limiter lets through stays clear of them.
 const float FLASH_FILTER_LUMA_STEP = 0.07f;
 const float FLASH_FILTER_RED_STEP = 14.0f;
+// Swings between states all brighter than this are no flash (a flash's
+// darker state is below 0.8; counting up to here keeps clear of it).
+const float FLASH_FILTER_DARK = 0.85f;
 // Seconds a sample is held after a transition: three fit in a second, four
 // do not.
 const float FLASH_FILTER_HOLD = 0.45f;
@@ -78,7 +81,8 @@ float flash_red(const uint8_t rgb[3]);
 // Tracker update with a shown value; returns +1/-1 on a transition (and
 // starts its hold), else 0. The caller moves `since` on with the time.
 void flash_track_start(FlashTrack *t, float value);
-int flash_track_step(FlashTrack *t, float value, float step);
+// A transition counts only where its darker end is below dark_limit.
+int flash_track_step(FlashTrack *t, float value, float step, float dark_limit);
 // 1 when showing `value` now keeps the hold: the tracker is not held, or the
 // value stays within `step` of the extreme the last transition went to.
 int flash_track_allows(const FlashTrack *t, float value, float step);
