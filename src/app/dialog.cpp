@@ -29,9 +29,17 @@ enum {
     IDC_FSAA = 1009,
     IDC_MODE_DESKTOP = 1010,
     IDC_MODE_CUSTOM = 1011,
+    IDC_REDUCE_FLASHING = 1012,
 };
 
-enum DialogItemKind { ITEM_DEFAULT_BUTTON, ITEM_BUTTON, ITEM_CHECK_BOX, ITEM_RADIO_BUTTON, ITEM_GROUP_BOX };
+enum DialogItemKind {
+    ITEM_DEFAULT_BUTTON,
+    ITEM_BUTTON,
+    ITEM_CHECK_BOX,
+    ITEM_RADIO_BUTTON,
+    ITEM_GROUP_BOX,
+    ITEM_STATIC_TEXT  // left-aligned, wrapped within its rectangle; no tab stop
+};
 
 // One control of the template; x, y, w, h in dialog units.
 struct DialogItem {
@@ -41,29 +49,33 @@ struct DialogItem {
     int x, y, w, h;
 };
 
-// Dialog 101: client area 114 x 146 dialog units, "Verdana" 8. The controls
+// Dialog 101: client area 114 x 178 dialog units, "Verdana" 8. The controls
 // in template order, which is the tab order; the display-mode radio buttons
 // form one group, reached by Tab through the checked one and moved by the
 // arrow keys. "Desktop" carries the desktop's size, "Desktop (1920x1080)",
 // and is disabled when none was found. The last mode row is there only for a
 // size from the command line that is none of the others (its caption is the
 // size): then everything below it moves down by one row, MODE_ROW units.
-enum { SETUP_DIALOG_WIDTH = 114, SETUP_DIALOG_HEIGHT = 146, MODE_ROW = 11, CUSTOM_ROW_Y = 62 };
+// Below the group box, above the buttons, two rows of text warn of the
+// show's flashing lights beside the "Reduce flashing" box that limits them.
+enum { SETUP_DIALOG_WIDTH = 114, SETUP_DIALOG_HEIGHT = 178, MODE_ROW = 11, CUSTOM_ROW_Y = 62 };
 static const char *const setup_dialog_font = "Verdana";
 static const int setup_dialog_font_points = 8;
 static const DialogItem setup_dialog_items[] = {
-    {IDC_RUN, ITEM_DEFAULT_BUTTON, "Run", 7, 124, 30, 15},
+    {IDC_RUN, ITEM_DEFAULT_BUTTON, "Run", 7, 156, 30, 15},
     {IDC_FULLSCREEN, ITEM_CHECK_BOX, "Fullscreen", 15, 64, 48, 10},
     {IDC_MODE_640, ITEM_RADIO_BUTTON, "640x480", 15, 18, 47, 10},
     {IDC_MODE_800, ITEM_RADIO_BUTTON, "800x600", 15, 29, 47, 10},
     {IDC_MODE_1024, ITEM_RADIO_BUTTON, "1024x768", 15, 40, 51, 10},
     {IDC_MODE_DESKTOP, ITEM_RADIO_BUTTON, "Desktop", 15, 51, 88, 10},
     {IDC_MODE_CUSTOM, ITEM_RADIO_BUTTON, "", 15, CUSTOM_ROW_Y, 51, 10},
-    {IDC_STATIC, ITEM_GROUP_BOX, "Display mode", 7, 5, 100, 115},
-    {IDC_CANCEL, ITEM_BUTTON, "Exit", 77, 124, 30, 15},
+    {IDC_STATIC, ITEM_GROUP_BOX, "Display mode", 7, 5, 100, 127},
+    {IDC_CANCEL, ITEM_BUTTON, "Exit", 77, 156, 30, 15},
     {IDC_LOOP, ITEM_CHECK_BOX, "Loop", 15, 77, 48, 10},
     {IDC_VSYNC, ITEM_CHECK_BOX, "VSync", 15, 89, 48, 10},
     {IDC_FSAA, ITEM_CHECK_BOX, "FSAA", 15, 102, 48, 10},
+    {IDC_REDUCE_FLASHING, ITEM_CHECK_BOX, "Reduce flashing", 15, 115, 80, 10},
+    {IDC_STATIC, ITEM_STATIC_TEXT, "Warning: the show contains rapidly flashing lights.", 7, 136, 100, 16},
 };
 enum { SETUP_DIALOG_ITEM_COUNT = sizeof setup_dialog_items / sizeof setup_dialog_items[0] };
 
@@ -120,6 +132,7 @@ static void varnSetupDlgProc(SetupDialog *dlg, int id) {
         controls.vsync = is_checked(dlg, IDC_VSYNC);
         controls.loop = is_checked(dlg, IDC_LOOP);
         controls.fsaa = is_checked(dlg, IDC_FSAA);
+        controls.reduce_flashing = is_checked(dlg, IDC_REDUCE_FLASHING);
         for (int i = 0; i < DISPLAY_MODE_COUNT; i++) controls.mode_checked[i] = is_checked(dlg, mode_ids[i]);
         controls.desktop_checked = is_checked(dlg, IDC_MODE_DESKTOP);
         controls.custom_checked = is_checked(dlg, IDC_MODE_CUSTOM);
@@ -207,6 +220,15 @@ static GtkWidget *make_item(const DialogItem *item, GtkWidget *radio_group_leade
                        ? gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(radio_group_leader), item->text)
                        : gtk_radio_button_new_with_label(nullptr, item->text);
         case ITEM_GROUP_BOX: return gtk_frame_new(item->text);
+        case ITEM_STATIC_TEXT: {
+            GtkWidget *label = gtk_label_new(item->text);
+            gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+            // No wider than its rectangle: four dialog units are one average character.
+            gtk_label_set_max_width_chars(GTK_LABEL(label), item->w / 4);
+            gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+            gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+            return label;
+        }
     }
     return nullptr;
 }
@@ -283,7 +305,8 @@ static void build_dialog(SetupDialog *dlg, int custom_row) {
         }
     }
     for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++)
-        if (setup_dialog_items[i].kind != ITEM_GROUP_BOX && dlg->items[i])
+        if (setup_dialog_items[i].kind != ITEM_GROUP_BOX && setup_dialog_items[i].kind != ITEM_STATIC_TEXT &&
+            dlg->items[i])
             focus_chain = g_list_append(focus_chain, dlg->items[i]);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focus_chain);
@@ -311,6 +334,7 @@ static void show_start_state(const SetupDialog *dlg, const DialogControls &contr
     set_checked(dlg, IDC_LOOP, controls.loop);
     set_checked(dlg, IDC_VSYNC, controls.vsync);
     set_checked(dlg, IDC_FSAA, controls.fsaa);
+    set_checked(dlg, IDC_REDUCE_FLASHING, controls.reduce_flashing);
     for (int i = 0; i < DISPLAY_MODE_COUNT; i++)
         if (controls.mode_checked[i]) set_checked(dlg, mode_ids[i], 1);
     set_checked(dlg, IDC_MODE_DESKTOP, controls.desktop_checked);

@@ -2,7 +2,8 @@
 // and switch on the developer tools.
 //
 //   --help (-h), --version, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
-//   --no-vsync, --loop, --fsaa, --no-dialog, --start P, --mute, --audio-delay MS,
+//   --no-vsync, --loop, --fsaa, --reduce-flashing, --no-dialog, --start P, --mute,
+//   --audio-delay MS,
 //   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
 //   --messages, --timers
 //
