@@ -500,7 +500,11 @@ static void follow_latency(int64_t now, int frames) {
         else if (target < f.applied - step) f.applied -= step;
         else f.applied = target;
     }
-    sound_device.latency_frames = static_cast<int>(f.applied + (f.applied < 0 ? -0.5 : 0.5));
+    int latency = static_cast<int>(f.applied + (f.applied < 0 ? -0.5 : 0.5));
+    // The clock's real-time bound moves with the latency: a stream heard
+    // later runs that much behind real time, one heard sooner ahead of it.
+    if (sound_device.stream) sound_device.stream->origin_frame -= latency - sound_device.latency_frames;
+    sound_device.latency_frames = latency;
 }
 
 // One mix by the mixer of `generation`; the others (a device lost, or not yet

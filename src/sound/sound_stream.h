@@ -85,7 +85,8 @@ struct SoundStream {
     SoundStreamCallback end_callback;
     void *end_user;
 
-    // Main thread only: the clock reader (stream_clock.cpp).
+    // The clock reader (stream_clock.cpp): main thread, under
+    // sound_device.lock; the mix moves origin_frame when the latency changes.
     int64_t reader_segment;  // segment the last read fell in; -1 while holding
     int64_t reader_floor;    // the last position returned
     int64_t origin_frame;    // a position and the moment it held, bounding

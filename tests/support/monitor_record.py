@@ -25,6 +25,7 @@ def main():
                             "--channels=2", "--raw"], stdout=subprocess.PIPE)
     want = int(seconds * RATE) * FRAME_BYTES
     got, start = 0, None
+    stamps = []
     with open(out, "wb") as f:
         while got < want:
             chunk = rec.stdout.read1(65536)
@@ -36,10 +37,14 @@ def main():
             # The first sample was played no later than this.
             first = now - (got // FRAME_BYTES) / RATE
             start = first if start is None else min(start, first)
+            stamps.append((now, first))
     rec.terminate()
     rec.wait()
     if start is None or got < want // 2:
         sys.exit("monitor_record.py: parec gave %d bytes of %d" % (got, want))
+    end = stamps[-1][0]
+    late = min(first for now, first in stamps if now > end - 2)
+    sys.stderr.write("start %.6f, from the last 2 s %.6f (%.1f ms later)\n" % (start, late, (late - start) * 1000))
     with open(out + ".start", "w") as f:
         f.write("%.6f\n" % start)
 
