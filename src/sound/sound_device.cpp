@@ -30,8 +30,7 @@ static const int reopen_every_ms = 1000;
 // answer is taken at once.
 static const double latency_slew = 0.02;
 static const int64_t latency_settle_ns = 1000000000;
-// How long opening a device waits for the server's first answer.
-static const int latency_first_wait_ms = 600;
+static const int64_t latency_ignore_ns = 1000000000;
 
 // Serialises the mixes (the SDL device's thread, the silent thread) with
 // detaching; the mixer allowed to touch the stream is the one whose
@@ -48,6 +47,7 @@ struct LatencyFollow {
     double measured;       // frames, smoothed
     double applied;        // frames, what the mix record carries
     int64_t first_ns;      // when the first answer was taken
+    int64_t opened_ns;     // when the device opened
 };
 static LatencyFollow latency_follow;
 
@@ -160,7 +160,7 @@ static void reset_mix_record() {
     mix.output = sound_device.output;
     mix.rate = sound_device.rate;
     mix.latency_frames = sound_device.latency_frames;
-    latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), 0};
+    latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), 0, varnSoundNowNs()};
     mix.mixes = 0;
     mix.mix_start = 0;
     mix.mix_frames = 0;
@@ -326,7 +326,7 @@ static void take_back_device() {
         sound_device.base_latency_frames = reopen.buffer_frames;
         sound_device.latency_frames = reopen.buffer_frames + sound_device.delay_frames;
         sound_device.mix.latency_frames = sound_device.latency_frames;
-        latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), 0};
+        latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), 0, varnSoundNowNs()};
         active_generation = reopen.generation;
         sound_device.lost = 0;
     }
@@ -407,13 +407,6 @@ int varnSoundInit(int rate, int output) {
     // PulseAudio, or PipeWire's server behind SDL's own driver for it.
     if (strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0) {
         varnServerLatencyStart();
-        // The device plays silence from here on: its stream is on the server,
-        // and the first answer comes before the music starts.
-        SDL_PauseAudioDevice(id, 0);
-        int64_t usec;
-        unsigned serial;
-        for (int waited = 0; waited < latency_first_wait_ms && !varnServerLatencyRead(&usec, &serial); waited += 10)
-            SDL_Delay(10);
     }
     SDL_PauseAudioDevice(id, 0);
     return 1;
@@ -481,7 +474,9 @@ static void follow_latency(int64_t now, int frames) {
     LatencyFollow &f = latency_follow;
     int64_t usec;
     unsigned serial;
-    if (varnServerLatencyRead(&usec, &serial)) {
+    // The answers of the first second are left out: while the server's
+    // buffer fills for a new stream they count silence it never plays.
+    if (now - f.opened_ns >= latency_ignore_ns && varnServerLatencyRead(&usec, &serial)) {
         if (!f.known || serial != f.serial) {
             double answer = static_cast<double>(usec) * sound_device.rate / 1e6 - sound_device.buffer_frames / 2.0;
             if (answer < 0) answer = 0;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A measurement, not a test case (yet): how far the picture runs from the
-# sound heard through a real sound server (a PulseAudio daemon of its own
-# with one null sink) at server latencies of 20, 60 and 200 ms
-# (PULSE_LATENCY_MSEC): the moment the soundtrack's last sound reaches the
-# sink against the moment the picture shows that point of the soundtrack
+# The picture in step with the sound heard through a real sound server (a
+# PulseAudio daemon of the test's own with one null sink), whatever the
+# server's latency: at 20, 60 and 200 ms (PULSE_LATENCY_MSEC), the moment the
+# soundtrack's last sound reaches the sink and the moment the picture shows
+# that point of the soundtrack are within 20 ms of each other
 # (tests/support/last_sound.py; the picture's side from the show's own frame
-# times, QUARRYMOTH_FRAME_TIMES). FAIL where it is more than 20 ms either way.
-#   bash tests/support/measure_heard_offset.sh build/quarrymoth [LATENCY_MS...]
+# times, QUARRYMOTH_FRAME_TIMES).
+#   $1: the quarrymoth executable; then, to measure others, latencies in ms
+#   or "default" (the server's own)
 # Each show starts at pattern 38, 7.9 s before its last sound.
 set -u
 source "$(dirname "$0")/../support/scratch_program.sh"
@@ -21,8 +22,8 @@ pulse_server_start
 shift
 for latency in ${@:-20 60 200}; do
     rm -f "$work/frames"
-    (cd "$work/run" && QUARRYMOTH_FRAME_TIMES="$work/frames" PULSE_LATENCY_MSEC=$latency \
-        exec ./quarrymoth --no-dialog --windowed --mode 320x240 --start 38) >"$work/out" 2>"$work/err" &
+    (cd "$work/run" && if [ "$latency" != default ]; then export PULSE_LATENCY_MSEC=$latency; fi &&
+        QUARRYMOTH_FRAME_TIMES="$work/frames" exec ./quarrymoth --no-dialog --windowed --mode 320x240 --start 38) >"$work/out" 2>"$work/err" &
     pid=$!
     for _ in $(seq 600); do
         [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && break
