@@ -30,6 +30,9 @@ static const int reopen_every_ms = 1000;
 // answer is taken at once.
 static const double latency_slew = 0.02;
 static const int64_t latency_settle_ns = 1000000000;
+// A new stream's answers are left out for this long after the device opens
+// (the clock counts one buffer meanwhile): while SDL fills the server's
+// buffer, they count silence that is never heard before the music.
 static const int64_t latency_ignore_ns = 1000000000;
 
 // Serialises the mixes (the SDL device's thread, the silent thread) with
@@ -474,8 +477,6 @@ static void follow_latency(int64_t now, int frames) {
     LatencyFollow &f = latency_follow;
     int64_t usec;
     unsigned serial;
-    // The answers of the first second are left out: while the server's
-    // buffer fills for a new stream they count silence it never plays.
     if (now - f.opened_ns >= latency_ignore_ns && varnServerLatencyRead(&usec, &serial)) {
         if (!f.known || serial != f.serial) {
             double answer = static_cast<double>(usec) * sound_device.rate / 1e6 - sound_device.buffer_frames / 2.0;
