@@ -86,7 +86,7 @@ void varnInit(const Options *options) {
 static void prepare_capture(const Options *options) {
     if (!options) return;
     if (options->video_file[0]) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
         varnVideoCheck(options->video_file);
         capture_mode = CAPTURE_VIDEO;
         capture_fps = options->fps ? options->fps : VIDEO_FPS_DEFAULT;
