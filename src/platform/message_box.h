@@ -1,4 +1,5 @@
-// Message boxes captioned with the show title, in GTK 3.
+// Message boxes captioned with the show title: GTK 3 on Unix
+// (unix/message_box.cpp), MessageBox on Windows (win32/message_box.cpp).
 //
 // A box is shown only where somebody can answer it: not without a display
 // (neither DISPLAY nor WAYLAND_DISPLAY), not under the offscreen or dummy

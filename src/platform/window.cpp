@@ -184,24 +184,9 @@ int varnOpenMultisampleWindow(int full, int depth, const char *title, int x, int
     return 1;
 }
 
-// Whether SDL's driver `name` can start on the display its variable names.
-static int driver_reaches_display(const char *name, const char *variable) {
-    const char *display = getenv(variable);
-    if (!display || !*display) return 0;
-    if (SDL_VideoInit(name) != 0) return 0;
-    SDL_VideoQuit();
-    return 1;
-}
-
 int varnHeadlessVideoDriver() {
     const char *driver = getenv("SDL_VIDEODRIVER");
     return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
-}
-
-int varnDisplayFound() {
-    const char *driver = getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return 1;
-    return driver_reaches_display("x11", "DISPLAY") || driver_reaches_display("wayland", "WAYLAND_DISPLAY");
 }
 
 void varnSwapBuffers() {

@@ -46,7 +46,8 @@ void varnCloseWindow();
 // choice stands, whatever it finds), or SDL's X11 or Wayland driver reaches the
 // display that DISPLAY or WAYLAND_DISPLAY names. Without one SDL would fall
 // back to its offscreen driver and play the show where nobody sees it. Call
-// before any window opens; nothing is left initialised.
+// before any window opens; nothing is left initialised. On Windows the desktop
+// is always there (unix/display_found.cpp, win32/display_found.cpp).
 int varnDisplayFound();
 // The current display mode of the first display: 1 with its size, 0 when SDL
 // cannot start its video or tell the mode. Asked before any window opens,
