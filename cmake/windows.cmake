@@ -12,5 +12,7 @@ endif()
 target_sources(varn PRIVATE ${QUARRYMOTH_HOST_BUILD}/generated/model_data.cpp)
 # SDL's own WinMain wrapper is not used: the entry is the program's main.
 target_compile_definitions(varn PUBLIC SDL_MAIN_HANDLED)
+# M_PI and the other constants of <cmath>, which a strict C++17 leaves out here.
+target_compile_definitions(varn PUBLIC _USE_MATH_DEFINES)
 target_link_options(quarrymoth PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(quarrymoth PROPERTIES WIN32_EXECUTABLE ON)
