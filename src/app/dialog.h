@@ -1,4 +1,5 @@
-// The settings dialog: display mode, full screen, Loop, VSync and FSAA.
+// The settings dialog: display mode, full screen, Loop, VSync, FSAA and
+// Reduce flashing, under a line warning of the show's flashing lights.
 //
 // Modal, before any other window exists. Its start state comes from the
 // settings and the command line; Run reads the controls into the settings.

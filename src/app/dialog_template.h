@@ -3,14 +3,16 @@
 // and places in dialog units, the start state they show and how Run reads
 // them back.
 //
-// Dialog 101: client area 114 x 146 dialog units, caption "VARN", "Verdana"
+// Dialog 101: client area 114 x 178 dialog units, caption "VARN", "Verdana"
 // 8. The controls in template order, which is the tab order; the display-mode
 // radio buttons form one group, reached by Tab through the checked one and
 // moved by the arrow keys. "Desktop" carries the desktop's size, "Desktop
 // (1920x1080)", and is disabled when none was found. The last mode row is
 // there only for a size from the command line that is none of the others (its
 // caption is the size): then everything below it moves down by one row,
-// MODE_ROW units.
+// MODE_ROW units. Below the group box, above the buttons, two rows of text
+// warn of the show's flashing lights beside the "Reduce flashing" box that
+// limits them.
 #pragma once
 
 #include <cstddef>
@@ -32,9 +34,17 @@ enum {
     IDC_FSAA = 1009,
     IDC_MODE_DESKTOP = 1010,
     IDC_MODE_CUSTOM = 1011,
+    IDC_REDUCE_FLASHING = 1012,
 };
 
-enum DialogItemKind { ITEM_DEFAULT_BUTTON, ITEM_BUTTON, ITEM_CHECK_BOX, ITEM_RADIO_BUTTON, ITEM_GROUP_BOX };
+enum DialogItemKind {
+    ITEM_DEFAULT_BUTTON,
+    ITEM_BUTTON,
+    ITEM_CHECK_BOX,
+    ITEM_RADIO_BUTTON,
+    ITEM_GROUP_BOX,
+    ITEM_STATIC_TEXT  // left-aligned, wrapped within its rectangle; no tab stop
+};
 
 // One control of the template; x, y, w, h in dialog units.
 struct DialogItem {
@@ -44,7 +54,7 @@ struct DialogItem {
     int x, y, w, h;
 };
 
-enum { SETUP_DIALOG_WIDTH = 114, SETUP_DIALOG_HEIGHT = 146, MODE_ROW = 11, CUSTOM_ROW_Y = 62 };
+enum { SETUP_DIALOG_WIDTH = 114, SETUP_DIALOG_HEIGHT = 178, MODE_ROW = 11, CUSTOM_ROW_Y = 62 };
 enum { SETUP_DIALOG_ITEMS_MAX = 16 };  // room for the items in the forms' own tables
 extern const char *const setup_dialog_caption;
 extern const char *const setup_dialog_font;

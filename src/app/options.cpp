@@ -19,6 +19,8 @@ void varnPrintUsage(FILE *stream) {
             "Usage: quarrymoth [options]\n"
             "The show runs %d:%02d (%g patterns of script, a %d-pattern soundtrack) and\n"
             "ends by itself; Escape quits earlier.\n"
+            "Warning: the show contains rapidly flashing lights; --reduce-flashing (or\n"
+            "\"Reduce flashing\" in the dialog) holds them below the photosensitivity limits.\n"
             "Options taking a value accept --option VALUE and --option=VALUE.\n"
             "  -h, --help                  show this help and exit\n"
             "  --version                   show the version and exit\n"
@@ -29,6 +31,8 @@ void varnPrintUsage(FILE *stream) {
             "                              is on in the dialog and off with --no-dialog\n"
             "  --loop                      play the show again when it ends\n"
             "  --fsaa                      4x multisampling\n"
+            "  --reduce-flashing           limit flashes to two a second in any region of the\n"
+            "                              picture; red flashes too (also in --video and --capture)\n"
             "  --no-dialog                 skip the settings dialog\n"
             "  --start P                   start the show at pattern P (0 up to the script's end,\n"
             "                              %g, not included)\n"
@@ -247,6 +251,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             options->mute = 1;
         } else if (strcmp(a, "--fsaa") == 0) {
             fsaa = 1;
+        } else if (strcmp(a, "--reduce-flashing") == 0) {
+            reduce_flashing = 1;
         } else if (strcmp(a, "--no-dialog") == 0) {
             options->no_dialog = 1;
         } else if (option_with_value(argc, argv, &i, "--mode", &value)) {

@@ -2,7 +2,7 @@
 // and switch on the developer tools.
 //
 //   --help (-h), --version, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
-//   --no-vsync, --loop, --fsaa, --no-dialog, --start P, --mute,
+//   --no-vsync, --loop, --fsaa, --reduce-flashing, --no-dialog, --start P, --mute,
 //   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
 //   --messages, --timers
 //

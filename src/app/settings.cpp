@@ -39,6 +39,7 @@ void varnSetDefaultSettings() {
     vsync = 0;
     loop_music = 0;
     fsaa = 0;
+    reduce_flashing = 0;
 }
 
 void varnSettingsFromControls(const DialogControls *c) {
@@ -46,6 +47,7 @@ void varnSettingsFromControls(const DialogControls *c) {
     vsync = c->vsync ? 1 : 0;
     loop_music = c->loop ? 1 : 0;
     fsaa = c->fsaa ? 1 : 0;
+    reduce_flashing = c->reduce_flashing ? 1 : 0;
     for (int i = 0; i < DISPLAY_MODE_COUNT; i++)
         if (c->mode_checked[i]) varnSetScreenSize(display_modes[i].screen_width, display_modes[i].screen_height);
     if (c->desktop_checked && desktop_width > 0) varnSetScreenSize(desktop_width, desktop_height);
@@ -58,6 +60,7 @@ void varnControlsFromSettings(DialogControls *c) {
     c->loop = loop_music;
     c->vsync = vsync;
     c->fsaa = fsaa;
+    c->reduce_flashing = reduce_flashing;
     int in_table = 0;
     for (int i = 0; i < DISPLAY_MODE_COUNT; i++) {
         c->mode_checked[i] =

@@ -38,14 +38,15 @@ struct DialogControls {
     // button of its own.
     int custom_checked;
     int custom_width, custom_height;
+    int reduce_flashing;  // "Reduce flashing"
 };
 
 // Pre-dialog defaults: full screen, 640 x 480, render target 512 x 256,
-// VSync, Loop and FSAA off.
+// VSync, Loop, FSAA and Reduce flashing off.
 void varnSetDefaultSettings();
 
 // Reads the controls into the settings in the Run order: fullscreen, vsync,
-// loop, fsaa, then the checked display mode (the table's rows, the desktop,
+// loop, fsaa, reduce flashing, then the checked display mode (the table's rows, the desktop,
 // the command line's size; none checked keeps the current sizes).
 void varnSettingsFromControls(const DialogControls *controls);
 

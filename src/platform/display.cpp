@@ -8,5 +8,6 @@ int rt_width = 512, rt_height = 256;
 int vsync = 0;
 int loop_music = 0;
 int fsaa = 0;
+int reduce_flashing = 0;
 int rt_tex_width = 0, rt_tex_height = 0;
 int loading_done = 0;

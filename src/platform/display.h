@@ -18,5 +18,8 @@ extern int rt_width, rt_height;  // the render-target region at the lower left
 extern int vsync;
 extern int loop_music;
 extern int fsaa;
+// 1: the flash limiter holds every region of the finished frame below the
+// photosensitivity thresholds (gfx/flash_limiter.h).
+extern int reduce_flashing;
 extern int rt_tex_width, rt_tex_height;  // the render textures' size: the region itself (gfx/render_target.h)
 extern int loading_done;

@@ -140,13 +140,14 @@ TEST(DeveloperOptions, HelpNamesEveryOptionAndTheVsyncRule) {
         Parsed p = parse({h});
         EXPECT_EQ(p.result, OPTIONS_EXIT_OK);
         for (const char *option : {"-h", "--help", "--version", "--windowed", "--fullscreen", "--mode", "--vsync",
-                                   "--no-vsync", "--loop", "--fsaa", "--no-dialog", "--start", "--video", "--fps",
+                                   "--no-vsync", "--loop", "--fsaa", "--reduce-flashing", "--no-dialog", "--start", "--video", "--fps",
                                    "--jobs", "--from", "--to", "--capture", "--stats", "--messages", "--timers",
                                    "--option=VALUE"})
             EXPECT_NE(p.out.find(option), std::string::npos) << option;
         EXPECT_NE(p.out.find("VSync\n                              is on in the dialog and off with --no-dialog"),
                   std::string::npos) << p.out;
         EXPECT_NE(p.out.find("ends by itself"), std::string::npos);
+        EXPECT_NE(p.out.find("Warning: the show contains rapidly flashing lights"), std::string::npos) << p.out;
     }
 }
 

@@ -50,6 +50,22 @@ TEST(Options, EachOptionSetsItsValue) {
     }
 }
 
+// Reduce flashing is off before the dialog and on with its option, also for
+// the offline renders.
+TEST(Options, ReduceFlashingIsOffUnlessAskedFor) {
+    struct Case { std::vector<const char *> args; int reduce; } cases[] = {
+        {{}, 0},
+        {{"--reduce-flashing"}, 1},
+        {{"--video", "a.mp4", "--reduce-flashing"}, 1},
+        {{"--capture", "--reduce-flashing"}, 1},
+    };
+    for (const Case &c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.result, OPTIONS_RUN) << p.err;
+        EXPECT_EQ(reduce_flashing, c.reduce) << (c.args.empty() ? "no options" : c.args.back());
+    }
+}
+
 TEST(Options, HelpAndVersionExitCleanly) {
     Parsed help = parse({"--help"});
     EXPECT_EQ(help.result, OPTIONS_EXIT_OK);

@@ -140,6 +140,15 @@ static GtkWidget *make_item(const DialogItem *item, GtkWidget *radio_group_leade
                        ? gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(radio_group_leader), item->text)
                        : gtk_radio_button_new_with_label(nullptr, item->text);
         case ITEM_GROUP_BOX: return gtk_frame_new(item->text);
+        case ITEM_STATIC_TEXT: {
+            GtkWidget *label = gtk_label_new(item->text);
+            gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+            // No wider than its rectangle: four dialog units are one average character.
+            gtk_label_set_max_width_chars(GTK_LABEL(label), item->w / 4);
+            gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+            gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+            return label;
+        }
     }
     return nullptr;
 }
@@ -199,7 +208,8 @@ static void build_dialog(SetupDialog *dlg, int custom_row) {
         }
     }
     for (int i = 0; i < setup_dialog_item_count; i++)
-        if (setup_dialog_items[i].kind != ITEM_GROUP_BOX && dlg->items[i])
+        if (setup_dialog_items[i].kind != ITEM_GROUP_BOX && setup_dialog_items[i].kind != ITEM_STATIC_TEXT &&
+            dlg->items[i])
             focus_chain = g_list_append(focus_chain, dlg->items[i]);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focus_chain);

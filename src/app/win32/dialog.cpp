@@ -59,6 +59,7 @@ static DWORD item_style(const DialogItem *item, int first_radio) {
         // checked one, the arrow keys move within the group.
         case ITEM_RADIO_BUTTON: return BS_AUTORADIOBUTTON | (first_radio ? WS_GROUP | WS_TABSTOP : 0);
         case ITEM_GROUP_BOX: return BS_GROUPBOX | BS_FLAT | WS_GROUP;
+        case ITEM_STATIC_TEXT: return SS_LEFT | WS_GROUP;  // wrapped within its rectangle
     }
     return 0;
 }
@@ -101,7 +102,7 @@ static int build_template(TemplateBuffer *t, const SetupDialog *dlg) {
         put_word(t, static_cast<WORD>(item.h));
         put_word(t, static_cast<WORD>(item.id));  // -1 is 0xFFFF, the static id
         put_word(t, 0xFFFF);
-        put_word(t, 0x0080);  // the predefined button class
+        put_word(t, item.kind == ITEM_STATIC_TEXT ? 0x0082 : 0x0080);  // the predefined static, button classes
         put_text(t, item.text);
         put_word(t, 0);  // no creation data
     }
