@@ -185,7 +185,9 @@ int varnOpenMultisampleWindow(int full, int depth, const char *title, int x, int
 }
 
 int varnHeadlessVideoDriver() {
-    const char *driver = getenv("SDL_VIDEODRIVER");
+    // SDL's own reading: on Windows the C library's copy of the environment
+    // misses what SDL_setenv put there (--video chooses the offscreen driver so).
+    const char *driver = SDL_getenv("SDL_VIDEODRIVER");
     return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
 }
 

@@ -9,6 +9,7 @@
 #     title, waits for an answer; Enter gives the fatal exit code;
 #   - --capture of a set of show times at 640x480 writes frames equal to the
 #     Linux build's within the C libraries' rounding (below);
+#   - --video is refused with one line and the fatal code;
 #   - nothing of ALSA on stderr: the prefix has no audio driver, and the
 #     program plays silently on SDL's dummy device.
 #   $1: the Linux quarrymoth executable (its build folder holds data/)
@@ -157,6 +158,15 @@ else
     fail "no error box for the missing picture"
 fi
 stop_program
+
+# --- --video: refused with one line, no box, the fatal code ------------------------
+start "$app" quarrymoth.exe --no-dialog --video "$work/show.mp4"
+finish 120
+if [ "$rc" = "$fatal_code" ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -q '^quarrymoth: --video is not available on Windows' "$work/err"; then
+    pass "--video: one line, exit code $rc"
+else
+    fail "--video: exit code $rc"
+fi
 
 # --- --capture against the Linux build -------------------------------------------------
 # Half a second (13 frames) from each of a few places in the show, one run each.
