@@ -33,7 +33,7 @@ void varnVideoStartWorkers(int) {}
 
 void varnVideoStart(const VideoJob *, int) {}
 
-void varnVideoWriteFrame(const unsigned char *, int, int) {}
+void varnVideoWriteFrame(unsigned char *, int, int) {}
 
 int varnVideoStopped() { return 0; }
 

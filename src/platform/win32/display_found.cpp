@@ -1,4 +1,4 @@
-// Whether the show can reach a screen on Windows: the desktop is always there.
+// Finding the display on Windows: the desktop is always there.
 #include "platform/window.h"
 
-int varnDisplayFound() { return 1; }
+int varnDesktopAlwaysThere() { return 1; }
