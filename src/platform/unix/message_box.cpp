@@ -3,35 +3,22 @@
 
 #include <gtk/gtk.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/toolkit.h"
 #include "platform/window.h"
 
-static int boxes_off = 0;
-static volatile sig_atomic_t box_interrupted = 0;
-
-void varnMessageBoxesOff() { boxes_off = 1; }
-
-void varnMessageBoxInterrupt() { box_interrupted = 1; }
-
-int varnMessageBoxesAllowed() {
-    if (boxes_off || box_interrupted) return 0;
-    const char *off = getenv("QUARRYMOTH_NO_MESSAGE_BOXES");
-    if (off && *off && strcmp(off, "0") != 0) return 0;
-    if (varnHeadlessVideoDriver()) return 0;
+int varnMessageBoxScreen() {
     const char *x11 = getenv("DISPLAY");
     const char *wayland = getenv("WAYLAND_DISPLAY");
-    if (!(x11 && *x11) && !(wayland && *wayland)) return 0;
-    return 1;
+    return (x11 && *x11) || (wayland && *wayland);
 }
 
 // A quit signal while the box is open (the handler cannot wake the toolkit):
 // the box closes as if answered.
 static gboolean on_interrupt_poll(gpointer box) {
-    if (box_interrupted) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
+    if (varnMessageBoxInterrupted()) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
     return G_SOURCE_CONTINUE;
 }
 
@@ -60,7 +47,7 @@ void varnShowMessageBox(int fatal, const char *text) {
     // The signal ends the program as it would have without the box: a fatal
     // error goes on to its exit code; after a warning the quit is at once,
     // with the desktop restored, instead of after the rest of the start-up.
-    if (box_interrupted && !fatal) {
+    if (varnMessageBoxInterrupted() && !fatal) {
         varnCloseWindow();
         _Exit(0);
     }

@@ -3,26 +3,11 @@
 
 #include <windows.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/window.h"
 
-static int boxes_off = 0;
-static volatile sig_atomic_t box_interrupted = 0;
-
-void varnMessageBoxesOff() { boxes_off = 1; }
-
-void varnMessageBoxInterrupt() { box_interrupted = 1; }
-
-int varnMessageBoxesAllowed() {
-    if (boxes_off || box_interrupted) return 0;
-    const char *off = getenv("QUARRYMOTH_NO_MESSAGE_BOXES");
-    if (off && *off && strcmp(off, "0") != 0) return 0;
-    if (varnHeadlessVideoDriver()) return 0;
-    return 1;
-}
+int varnMessageBoxScreen() { return 1; }  // the desktop
 
 static BOOL CALLBACK close_if_box(HWND window, LPARAM) {
     char name[16];
@@ -35,7 +20,7 @@ static BOOL CALLBACK close_if_box(HWND window, LPARAM) {
 // thread of its own): the box closes as if answered. The box's own message
 // loop runs this thread timer.
 static void CALLBACK on_interrupt_poll(HWND, UINT, UINT_PTR, DWORD) {
-    if (box_interrupted) EnumThreadWindows(GetCurrentThreadId(), close_if_box, 0);
+    if (varnMessageBoxInterrupted()) EnumThreadWindows(GetCurrentThreadId(), close_if_box, 0);
 }
 
 void varnShowMessageBox(int fatal, const char *text) {
@@ -48,7 +33,7 @@ void varnShowMessageBox(int fatal, const char *text) {
     // The interrupt ends the program as it would have without the box: a
     // fatal error goes on to its exit code; after a warning the quit is at
     // once, with the desktop restored.
-    if (box_interrupted && !fatal) {
+    if (varnMessageBoxInterrupted() && !fatal) {
         varnCloseWindow();
         _Exit(0);
     }
