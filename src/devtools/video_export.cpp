@@ -25,6 +25,8 @@
 #include "core/fatal.h"
 #include "core/timer.h"
 #include "devtools/render_progress.h"
+#include "gfx/flash_limiter.h"
+#include "platform/display.h"
 #include "platform/gl_api.h"
 
 extern char **environ;
@@ -823,18 +825,21 @@ static int relay_frame(int w, size_t size) {
         return 0;
     }
     // The frame is whole (rows top first, as the helper wrote them): on to the encoder.
+    if (reduce_flashing)
+        varnFlashLimitPixels(frame, screen_width, screen_height, video_bytes_per_pixel, 0, 1.0f / encoder.fps);
     struct iovec whole = {frame, size};
     if (!write_all(encoder.pipe_fd, &whole, 1)) encoder_failed(-1);
     return 1;
 }
 
-void varnVideoWriteFrame(const unsigned char *pixels, int width, int height) {
+void varnVideoWriteFrame(unsigned char *pixels, int width, int height) {
     if (encoder.pipe_fd < 0) return;
     if (video_worker > 0) {
         // The pipe to worker 0 only fails when worker 0 has gone: go quietly.
         if (!write_rows(encoder.pipe_fd, pixels, width, height)) _exit(VARN_EXIT_FATAL);
         return;
     }
+    if (reduce_flashing) varnFlashLimitPixels(pixels, width, height, video_bytes_per_pixel, 1, 1.0f / encoder.fps);
     if (!write_rows(encoder.pipe_fd, pixels, width, height)) encoder_failed(-1);
     encoder.frames_written++;
     // The helpers' frames up to this worker's next one, in order.

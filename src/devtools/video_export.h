@@ -100,8 +100,10 @@ void varnVideoStartWorkers(int count);
 // connects the frames to worker 0 instead.
 void varnVideoStart(const VideoJob *job, int total_frames);
 // Sends one frame (width x height in video_read_format, bottom row first);
-// worker 0 then passes on the helpers' frames up to its own next one.
-void varnVideoWriteFrame(const unsigned char *pixels, int width, int height);
+// worker 0 then passes on the helpers' frames up to its own next one. With
+// reduce_flashing, worker 0 runs the flash limiter over each frame in order
+// (in place) before the encoder gets it.
+void varnVideoWriteFrame(unsigned char *pixels, int width, int height);
 // 1 once a helper has stopped before its last frame: the video ends there.
 int varnVideoStopped();
 // Closes the pipe, waits for the encoder, puts the file in place (or removes

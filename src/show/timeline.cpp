@@ -4,8 +4,10 @@
 #include "core/random.h"
 #include "devtools/frame_capture.h"
 #include "gfx/effects.h"
+#include "gfx/flash_limiter.h"
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
+#include "platform/display.h"
 #include "platform/gl_api.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
@@ -188,7 +190,19 @@ void show_timeline_at(float t) {
     draw_frame_plan(&plan);
 }
 
+// The flash limiter on the finished frame (a video's frames are limited in
+// the order they are encoded instead): the show time passed since the last
+// frame, in seconds.
+static void limit_flashing(float t) {
+    static float last_t = 0.0f;
+    float seconds = (t - last_t) * 16 * 60 / SHOW_TEMPO;
+    last_t = t;
+    if (capture_mode != CAPTURE_VIDEO) varnFlashLimitFrame(seconds);
+}
+
 void show_timeline() {
-    show_timeline_at(timeline_time());
+    float t = timeline_time();
+    show_timeline_at(t);
+    if (reduce_flashing) limit_flashing(t);
     if (capture_mode) varnDumpFrame();
 }

@@ -1,0 +1,35 @@
+// Flash limiter: the finished frame held below the photosensitivity limits
+// (the switch `reduce_flashing`, platform/display.h), after the colour layers
+// and the grain, before the picture is shown, captured or encoded.
+//
+// Per frame, on the GL context: the frame (screen_width x screen_height at
+// the lower left of the framebuffer) is copied into a texture and drawn
+// small (256 x 192, read back and averaged to the filter's 64 x 48 samples,
+// gfx/flash_filter.h); where the filter holds a cell, the picture shown last
+// (a second texture) is drawn back over the frame through a 16 x 12 grid
+// whose vertices carry 1 - mix as alpha, smoothly shaded; then the result is
+// copied as the next frame's "shown last". Alpha in the framebuffer is left
+// as it was. Light that moves but does not flash gives mix 1 everywhere and
+// only the two copies and the small read-back are done.
+//
+// The video takes the same filter on the frames' pixels instead, in the
+// order they are encoded (devtools/video_export.h shares a video's frames
+// between processes, so no process draws two frames in a row): frames of a
+// video are the same whichever number of processes draws them.
+//
+// The limiter keeps a history: varnFlashLimiterReset makes the next frame
+// start it afresh, shown as it is (a seek, a loop, a pattern key; the time
+// passed says so too: backwards, or more than a quarter of a second).
+#pragma once
+
+// The next frame starts the history afresh.
+void varnFlashLimiterReset();
+// Limits the frame just drawn; `seconds` of show time since the last one.
+void varnFlashLimitFrame(float seconds);
+// The same on the pixels of a frame (bytes_per_pixel 3: RGB, 4: BGRA), rows
+// bottom first when `bottom_up`, else top first. The history is kept at the
+// frame's size.
+void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int bytes_per_pixel, int bottom_up,
+                          float seconds);
+// The limiter's GL objects are gone with their context: made anew when next needed.
+void varnFlashLimiterForget();

@@ -1,0 +1,188 @@
+// Flash filter without GL: sequences of sample grids through the filter,
+// the shown samples counted against the flash rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "gfx/flash_filter.h"
+
+namespace {
+
+// A frame of samples from a colour per sample: (sample x, y, frame) -> RGB.
+using Painter = std::function<void(int x, int y, int frame, uint8_t rgb[3])>;
+
+struct Shown {
+    // Per frame, the luminance and red value shown at two probe samples (one
+    // in the middle, one near a corner), and the smallest mix and gain.
+    std::vector<float> luma, red, corner_luma, least_mix, least_gain;
+    std::vector<std::vector<uint8_t>> frames;  // every shown sample
+};
+
+Shown run(const Painter &paint, int frames, int fps = 60, int reset_at = -1) {
+    static FlashFilter f;  // large: not on the stack
+    flash_filter_reset(&f);
+    Shown s;
+    std::vector<uint8_t> samples(3 * FLASH_SAMPLE_COUNT);
+    const int mid = (FLASH_SAMPLE_ROWS / 2) * FLASH_SAMPLE_COLUMNS + FLASH_SAMPLE_COLUMNS / 2, corner = 1;
+    for (int n = 0; n < frames; n++) {
+        for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
+            for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++) paint(x, y, n, &samples[3 * (y * FLASH_SAMPLE_COLUMNS + x)]);
+        if (n == reset_at) flash_filter_reset(&f);
+        flash_filter_step(&f, samples.data(), 1.0f / fps);
+        s.luma.push_back(flash_luminance(f.samples[mid].shown));
+        s.red.push_back(flash_red(f.samples[mid].shown));
+        s.corner_luma.push_back(flash_luminance(f.samples[corner].shown));
+        float m = 1, g = 1;
+        for (int i = 0; i < FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS; i++) {
+            m = fminf(m, f.vertex_mix[i]);
+            g = fminf(g, f.vertex_gain[i]);
+        }
+        s.least_mix.push_back(m);
+        s.least_gain.push_back(g);
+        std::vector<uint8_t> shown(3 * FLASH_SAMPLE_COUNT);
+        for (int i = 0; i < FLASH_SAMPLE_COUNT; i++)
+            for (int k = 0; k < 3; k++) shown[3 * i + k] = f.samples[i].shown[k];
+        s.frames.push_back(shown);
+    }
+    return s;
+}
+
+// The most transitions of `step` (between peak and valley, the darker end
+// below dark_limit) in any closed second of a shown sequence, as a flash
+// analysis counts them.
+int most_transitions_a_second(const std::vector<float> &v, float step, float dark_limit = 1e9f, int fps = 60) {
+    std::vector<int> at;
+    float low = v[0], high = v[0];
+    int direction = 0;
+    for (size_t i = 1; i < v.size(); i++) {
+        low = fminf(low, v[i]);
+        high = fmaxf(high, v[i]);
+        if (direction <= 0 && v[i] - low >= step && low < dark_limit) {
+            direction = 1;
+            low = high = v[i];
+            at.push_back(static_cast<int>(i));
+        } else if (direction >= 0 && high - v[i] >= step && v[i] < dark_limit) {
+            direction = -1;
+            low = high = v[i];
+            at.push_back(static_cast<int>(i));
+        }
+    }
+    int most = 0;
+    for (size_t a = 0; a < at.size(); a++) {
+        int n = 0;
+        for (size_t b = a; b < at.size() && at[b] - at[a] <= fps; b++) n++;
+        if (n > most) most = n;
+    }
+    return most;
+}
+
+void fill(uint8_t rgb[3], uint8_t r, uint8_t g, uint8_t b) {
+    rgb[0] = r;
+    rgb[1] = g;
+    rgb[2] = b;
+}
+
+// Square waves of `hertz` between two colours over the whole picture.
+Painter strobe(double hertz, const uint8_t off[3], const uint8_t on[3]) {
+    return [=](int, int, int n, uint8_t rgb[3]) {
+        bool lit = static_cast<long>(n * 2 * hertz / 60) % 2 == 1;
+        const uint8_t *c = lit ? on : off;
+        fill(rgb, c[0], c[1], c[2]);
+    };
+}
+
+const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255}, red[3] = {255, 0, 0}, grey[3] = {90, 90, 90};
+
+TEST(FlashFilter, StrobesBecomeAtMostOneAndAHalfFlashesASecond) {
+    // `swing`: the light still comes and goes by this much (a single-frame
+    // flash becomes a glow).
+    struct Case {
+        const char *what;
+        Painter paint;
+        float swing;
+    } cases[] = {
+        {"black/white at 10 Hz", strobe(10, black, white), 0.5f},
+        {"black/white at 4 Hz", strobe(4, black, white), 0.5f},
+        {"black/white at 2.5 Hz", strobe(2.5, black, white), 0.5f},
+        {"grey/white at 8 Hz", strobe(8, grey, white), 0.5f},
+        {"red/black at 6 Hz", strobe(6, black, red), 0.15f},
+        {"one frame of white in every eight", [](int, int, int n, uint8_t rgb[3]) {
+             uint8_t v = n % 8 == 0 ? 255 : 0;
+             fill(rgb, v, v, v);
+         }, 0.0f},
+        {"left half and right half in turn", [](int x, int, int n, uint8_t rgb[3]) {
+             uint8_t v = ((n / 4) % 2 == 0) == (x < FLASH_SAMPLE_COLUMNS / 2) ? 255 : 0;
+             fill(rgb, v, v, v);
+         }, 0.3f},
+    };
+    for (const Case &c : cases) {
+        Shown s = run(c.paint, 6 * 60);
+        // Three transitions at most in any second: one and a half flashes.
+        EXPECT_LE(most_transitions_a_second(s.luma, 0.1f, 0.8f), 3) << c.what;
+        EXPECT_LE(most_transitions_a_second(s.corner_luma, 0.1f, 0.8f), 3) << c.what;
+        EXPECT_LE(most_transitions_a_second(s.red, 20.0f), 3) << c.what;
+        // Not frozen, not grey: the light still comes and goes, by far more than a step.
+        float lo = 1, hi = 0;
+        for (size_t i = 60; i < s.luma.size(); i++) {
+            lo = fminf(lo, s.luma[i]);
+            hi = fmaxf(hi, s.luma[i]);
+        }
+        EXPECT_GE(hi - lo, c.swing) << c.what;
+    }
+}
+
+TEST(FlashFilter, WhatDoesNotFlashPassesUntouched) {
+    struct Case {
+        const char *what;
+        Painter paint;
+    } cases[] = {
+        {"a still picture", [](int x, int y, int, uint8_t rgb[3]) { fill(rgb, x * 4, y * 5, 128); }},
+        {"a fade in over two seconds", [](int, int, int n, uint8_t rgb[3]) {
+             uint8_t v = static_cast<uint8_t>(n >= 120 ? 255 : n * 255 / 120);
+             fill(rgb, v, v, v);
+         }},
+        {"a flicker too small to be a flash", strobe(10, grey, (const uint8_t[3]){104, 104, 104})},
+        {"a bright flicker above 0.8", strobe(10, (const uint8_t[3]){245, 245, 245}, white)},
+        {"colour drifting slowly", [](int, int, int n, uint8_t rgb[3]) {
+             fill(rgb, static_cast<uint8_t>(128 + 100 * sin(n / 40.0)), 90, static_cast<uint8_t>(128 - 100 * sin(n / 40.0)));
+         }},
+    };
+    for (const Case &c : cases) {
+        Shown s = run(c.paint, 4 * 60);
+        for (size_t n = 0; n < s.least_mix.size(); n++) {
+            ASSERT_EQ(s.least_mix[n], 1.0f) << c.what << " frame " << n;
+            ASSERT_EQ(s.least_gain[n], 1.0f) << c.what << " frame " << n;
+        }
+    }
+}
+
+TEST(FlashFilter, AResetShowsTheNextFrameAsItIs) {
+    // A strobe held by the filter, then a reset: that frame is shown exactly.
+    Painter paint = strobe(10, black, white);
+    Shown s = run(paint, 100, 60, 61);
+    std::vector<uint8_t> expected(3 * FLASH_SAMPLE_COUNT);
+    for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
+        for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++) paint(x, y, 61, &expected[3 * (y * FLASH_SAMPLE_COLUMNS + x)]);
+    EXPECT_EQ(s.frames[61], expected);
+    EXPECT_EQ(s.least_mix[61], 1.0f);
+    EXPECT_LT(*std::min_element(s.least_mix.begin(), s.least_mix.begin() + 60), 1.0f);  // it was holding before
+}
+
+TEST(FlashFilter, AFlashSwellsAndFadesOverSeveralFrames) {
+    // Black, then white from frame 30 on: the light rises by no more than
+    // the swell allows a frame, and reaches white.
+    Shown s = run([](int, int, int n, uint8_t rgb[3]) {
+        uint8_t v = n >= 30 ? 255 : 0;
+        fill(rgb, v, v, v);
+    }, 90);
+    for (size_t n = 31; n < s.luma.size(); n++)
+        EXPECT_LE(s.luma[n] - s.luma[n - 1], FLASH_FILTER_SWELL / 60 + 0.01f) << n;
+    EXPECT_GT(s.luma[35], 0.2f);
+    EXPECT_GT(s.luma.back(), 0.99f);
+}
+
+}  // namespace

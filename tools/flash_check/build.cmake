@@ -1,0 +1,28 @@
+# Photosensitivity analyser: the general-flash, red-flash and extended-flash
+# rules over raw RGB frames (ffmpeg's rawvideo output) or the show's BMP
+# capture. Included from the top level.
+#
+#   flash_analysis   static library: the analysis, also linked into the
+#                    tests of tests/flash_check
+#   flash_check      executable in the build root: the table and the verdict
+
+set(FLASH_CHECK_DIR ${CMAKE_CURRENT_LIST_DIR})
+add_library(flash_analysis STATIC ${FLASH_CHECK_DIR}/flash_analysis.cpp)
+target_include_directories(flash_analysis PUBLIC ${FLASH_CHECK_DIR})
+target_link_libraries(flash_analysis PUBLIC m)
+# A whole show at 60 fps is millions of pixels a second in every build type.
+target_compile_options(flash_analysis PRIVATE -O2)
+
+add_executable(flash_check ${FLASH_CHECK_DIR}/flash_check.cpp)
+target_link_libraries(flash_check PRIVATE flash_analysis)
+set_target_properties(flash_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The tests of tests/flash_check get their executable only after this file
+# has been read; link the analysis into it once the whole tree is known.
+function(flash_check_link_tests)
+  if(TARGET test_flash_check)
+    target_link_libraries(test_flash_check PRIVATE flash_analysis)
+    add_dependencies(test_flash_check flash_check)
+  endif()
+endfunction()
+cmake_language(DEFER CALL flash_check_link_tests)

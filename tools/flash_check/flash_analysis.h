@@ -1,0 +1,112 @@
+// Photosensitivity analysis of a picture sequence by the public definitions
+// of a harmful flash:
+//
+// - Relative luminance from sRGB: each channel linearised (c/12.92 up to
+//   0.04045, else ((c + 0.055)/1.055)^2.4), then 0.2126 R + 0.7152 G +
+//   0.0722 B.
+// - A transition is a change of relative luminance of at least 0.1 between a
+//   peak and the following valley (or valley and peak) where the darker of
+//   the two is below 0.8. A general flash is a pair of opposing transitions.
+// - Red: a pixel is saturated red when R/(R+G+B) >= 0.8 (linear values); its
+//   red value is (R - G - B) x 320 then, 0 otherwise (and never below 0). A
+//   change of at least 20 in it is a red transition; a pair of opposing ones
+//   is a red flash.
+// - Flashes count where they cover at least a quarter of the picture: at
+//   each frame, the rate of an area is what at least a quarter of the pixels
+//   reach, counting each pixel's transitions in the closed second ending at
+//   that frame (fps + 1 frame instants), two transitions making one flash.
+// - More than three flashes in any one second is a failure; two to three a
+//   second held for more than five seconds is an extended failure.
+//
+// Pure functions over records; the tool (flash_check.cpp) feeds frames and
+// prints what they return.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The thresholds.
+const float FLASH_LUMINANCE_CHANGE = 0.1f;
+const float FLASH_DARK_LIMIT = 0.8f;
+const float FLASH_RED_SATURATION = 0.8f;
+const float FLASH_RED_SCALE = 320.0f;
+const float FLASH_RED_CHANGE = 20.0f;
+const float FLASH_AREA_FRACTION = 0.25f;
+const int FLASH_FAIL_TRANSITIONS = 7;      // more than three flashes in a second
+const int FLASH_EXTENDED_TRANSITIONS = 4;  // two flashes a second and more...
+const float FLASH_EXTENDED_SECONDS = 5.0f; // ...held longer than this
+// Transitions a pixel remembers: more than the failure needs.
+enum { FLASH_MEMORY = 16 };
+
+float flash_srgb_to_linear(float c);  // c in 0..1
+float flash_relative_luminance(uint8_t r, uint8_t g, uint8_t b);
+// (R - G - B) x 320 of a saturated red, else 0.
+float flash_red_value(uint8_t r, uint8_t g, uint8_t b);
+
+// Peak and valley tracking of one value: the extremes since the last
+// transition and the direction of that transition (0 before the first).
+struct FlashTracker {
+    float low, high;
+    int direction;
+};
+
+void flash_tracker_start(FlashTracker *tracker, float value);
+// The value of the next frame: +1 when it completes a rise of at least
+// `change` from the lowest point since the last transition, -1 for a fall
+// from the highest, else 0. With dark_limit > 0 a transition completes only
+// once its darker end is below the limit.
+int flash_tracker_step(FlashTracker *tracker, float value, float change, float dark_limit);
+
+// The transitions of one pixel within the last second: the frame numbers of
+// the most recent ones, oldest first from `first`.
+struct FlashWindow {
+    uint32_t frames[FLASH_MEMORY];
+    int first, count;
+};
+
+// Everything the analysis keeps between frames.
+struct FlashAnalysis {
+    int width, height, fps;
+    uint32_t frame;  // frames seen
+    std::vector<FlashTracker> luminance, red;
+    std::vector<FlashWindow> luminance_window, red_window;
+    // Pixels by the number of transitions in their window (0..FLASH_MEMORY).
+    std::vector<int> luminance_histogram, red_histogram;
+};
+
+// What one frame gives: the transitions in the last second over a quarter
+// of the picture, general and red, and the fraction of the picture that
+// made a general transition at this frame.
+struct FlashFrame {
+    int transitions, red_transitions;
+    float changed_area;
+};
+
+void flash_analysis_start(FlashAnalysis *analysis, int width, int height, int fps);
+// rgb: width x height RGB triples, 8 bits each, rows in either order.
+FlashFrame flash_analysis_add(FlashAnalysis *analysis, const uint8_t *rgb);
+
+// The transitions that at least `fraction` of `pixels` reach, from a
+// histogram of pixels by their count.
+int flash_area_transitions(const std::vector<int> &histogram, int pixels, float fraction);
+
+// The verdict over a sequence of frames, built frame by frame.
+enum FlashFailure { FLASH_PASS = 0, FLASH_GENERAL = 1, FLASH_RED = 2, FLASH_EXTENDED = 4 };
+
+struct FlashVerdict {
+    int fps;
+    uint32_t frames;
+    uint32_t failed_frames;  // frames in any failure (an extended run counted whole)
+    int failures;            // FlashFailure bits
+    int peak_transitions, peak_red_transitions;
+    // The current run of frames at the extended rate, general and red.
+    uint32_t run_start, run_length, red_run_start, red_run_length;
+    std::vector<uint8_t> frame_failures;  // FlashFailure bits per frame
+};
+
+void flash_verdict_start(FlashVerdict *verdict, int fps);
+void flash_verdict_add(FlashVerdict *verdict, const FlashFrame &frame);
+// Closes the runs still open; call once after the last frame.
+void flash_verdict_finish(FlashVerdict *verdict);
+// Failure bits of a frame of the sequence (after flash_verdict_finish).
+int flash_verdict_frame(const FlashVerdict *verdict, uint32_t frame);
