@@ -117,15 +117,21 @@ wait_screen() {
 
 # wait_answering TEXT SECONDS: wait_stderr, answering with Enter the warning
 # box the program shows on its way where the GL has no swap control
-# (XWayland's software GL).
+# (XWayland's software GL): whenever the warning is the last line and the
+# program sits idle, waiting for the answer (a slow machine may map the box
+# after the first Enter).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null; }
 wait_answering() {
-    local deadline=$((SECONDS + $2)) answered=0
+    local deadline=$((SECONDS + $2)) before
     while [ "$SECONDS" -lt "$deadline" ]; do
         grep -qF -- "$1" "$work/err" && return 0
-        if [ "$answered" = 0 ] && grep -q "WGL_EXT_swap_control" "$work/err"; then
+        if tail -n 1 "$work/err" | grep -q "WGL_EXT_swap_control"; then
+            before=$(cpu_ticks)
             sleep 1
-            key Return
-            answered=1
+            if [ "$(cpu_ticks)" = "$before" ] && tail -n 1 "$work/err" | grep -q "WGL_EXT_swap_control"; then
+                key Return
+                sleep 1
+            fi
         fi
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
