@@ -54,7 +54,7 @@ const float FLASH_FILTER_HOLD = 0.45f;
 // over about a sixth of a second instead of striking at once.
 const float FLASH_FILTER_SWELL = 6.0f;
 // How much a cell's gain or mix may exceed a neighbour's.
-const float FLASH_FILTER_SLOPE = 0.1f;
+const float FLASH_FILTER_SLOPE = 0.25f;
 
 // A peak/valley tracker of one shown value.
 struct FlashTrack {
