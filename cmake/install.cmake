@@ -84,13 +84,15 @@ renderer is enough to run it.")
 # GL the program links; SDL opens libGL.so.1 (libgl1) for the context itself.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libsdl2-2.0-0, libopengl0, libgl1, libglu1-mesa, \
-libjpeg62-turbo, libgtk-3-0, libvorbisfile3, libkissfft-float131")
+libjpeg62-turbo, libgtk-3-0, libvorbisfile3, libkissfft-float131, libwayland-client0")
 # A package of the sanitizer build (for testing, never shipped) also needs
 # GCC's sanitizer runtimes.
 if(QUARRYMOTH_SANITIZE)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasan8, libubsan1")
 endif()
-# --video needs the ffmpeg program; the show plays without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
+# --video needs the ffmpeg program; the show plays without it. On Wayland
+# compositors that leave decorations to the program (weston, GNOME), libdecor
+# draws the window's title bar only with one of its plugins.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, libdecor-0-plugin-1-cairo")
 
 include(CPack)

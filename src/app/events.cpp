@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "devtools/path_ticks.h"
 #include "devtools/video_export.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "sound/show_clock.h"
 
@@ -23,6 +24,9 @@ void varnWndProc(const SDL_Event *event) {
         case SDL_WINDOWEVENT:
             // A new size needs nothing here: the swap reads the drawable's size.
             if (event->window.event == SDL_WINDOWEVENT_CLOSE && !destroying_window) varnPostQuit();
+            // Switched to or from full screen by the desktop: the next toggle
+            // starts from the state the window is in.
+            varnFollowFullscreen();
             break;
         case SDL_KEYDOWN:
             // Held down, a toggle would flicker between the two: only the first press counts.
@@ -63,6 +67,7 @@ void varnWndProc(const SDL_Event *event) {
 // second one during a video stops it at once.
 static void on_signal(int) {
     quit_requested++;
+    varnMessageBoxInterrupt();  // an open box would hold the quit
     varnVideoInterrupt();
 }
 

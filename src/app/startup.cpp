@@ -22,6 +22,8 @@
 #include "gfx/render_state.h"
 #include "gfx/render_target.h"
 #include "platform/capabilities.h"
+#include "platform/display.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
@@ -71,8 +73,11 @@ void varnInit(const Options *options) {
     // The render target of the frame's size, once the driver (and the window
     // the checks may have replaced) is known.
     varnChooseRenderTarget();
-    if (options && options->stats)
-        varnNotef("rendering at %dx%d, render target %dx%d", screen_width, screen_height, rt_width, rt_height);
+    if (options && options->stats) {
+        varnRefreshDrawableSize();
+        varnNotef("rendering at %dx%d, render target %dx%d, drawable %dx%d", screen_width, screen_height, rt_width,
+                  rt_height, window_width, window_height);
+    }
     // No loading frame waits for the display's refresh (the overlay's textures
     // draw the first ones): loading takes as long with VSync as without. The
     // chosen interval is back from the black frame after loading.
@@ -85,6 +90,8 @@ void varnInit(const Options *options) {
 // fail without rendering fails here.
 static void prepare_capture(const Options *options) {
     if (!options) return;
+    // A batch render: warnings and errors on stderr only, nobody waits on a box.
+    if (options->video_file[0] || options->capture) varnMessageBoxesOff();
     if (options->video_file[0]) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
         varnVideoCheck(options->video_file);
@@ -154,11 +161,21 @@ void show_init(const Options *options) {
     } else if (options && options->start > 0) varnSeek(options->start);  // before the first frame
 }
 
+// With --stats, a line on stderr whenever the window's drawable takes a new
+// size (dragged, full screen and back, another scale), beside the render size.
+static void note_drawable_size() {
+    static int noted_width = -1, noted_height = -1;
+    if (window_width == noted_width && window_height == noted_height) return;
+    noted_width = window_width, noted_height = window_height;
+    varnNotef("drawable %dx%d, rendering at %dx%d", window_width, window_height, screen_width, screen_height);
+}
+
 void show_frame() {
     show_timeline();
     if (show_stats) varnDrawStats(varnGetTime());
     if (show_messages) varnDrawMessages();
     varnSwapBuffers();
+    if (show_stats) note_drawable_size();
     varnCheckGLError();
     // An offline render ends after its last frame.
     if (capture_mode && (varnCaptureFinished() || varnVideoStopped())) quit_requested++;

@@ -8,13 +8,15 @@
 // ("Init failed!" when they cannot be made), the capability checks (which
 // may re-create the window with multisampling), the render target by the
 // rule of gfx/render_target.h (with --stats, one line on stderr with the
-// render size and the render target) and the framebuffer check. show_init
+// render size, the render target and the window's drawable in pixels) and
+// the framebuffer check. show_init
 // then loads (printing "precalc in <s>s" on stderr with --timers), shows one
 // black frame, waits two seconds, sets loading_done and
 // starts the soundtrack (at --start's pattern), handing it show_music_end for
 // its end. An offline render (--video, --capture) is checked before the
 // window opens, skips the wait, keeps the music silent and quits after its
-// last frame; show_shutdown then lets the video encoder finish the file.
+// last frame, and shows no message box; show_shutdown then lets the video
+// encoder finish the file.
 // Fatal conditions end the process through varnFatal. Main thread only.
 #pragma once
 
@@ -22,7 +24,8 @@ struct Options;
 
 void varnInit(const Options *options);
 void show_init(const Options *options);
-// The timeline, the developer overlays when switched on, the buffer swap and
+// The timeline, the developer overlays when switched on, the buffer swap
+// (with --stats, a line on stderr each time the drawable's size changes) and
 // the end-of-frame GL error check.
 void show_frame();
 // Finishes the video file if one is being made, closes the soundtrack, then

@@ -3,13 +3,22 @@
 
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/toolkit.h"
 #include "platform/window.h"
 
+static int boxes_off = 0;
+static volatile sig_atomic_t box_interrupted = 0;
+
+void varnMessageBoxesOff() { boxes_off = 1; }
+
+void varnMessageBoxInterrupt() { box_interrupted = 1; }
+
 int varnMessageBoxesAllowed() {
+    if (boxes_off || box_interrupted) return 0;
     const char *off = getenv("QUARRYMOTH_NO_MESSAGE_BOXES");
     if (off && *off && strcmp(off, "0") != 0) return 0;
     if (varnHeadlessVideoDriver()) return 0;
@@ -17,6 +26,13 @@ int varnMessageBoxesAllowed() {
     const char *wayland = getenv("WAYLAND_DISPLAY");
     if (!(x11 && *x11) && !(wayland && *wayland)) return 0;
     return 1;
+}
+
+// A quit signal while the box is open (the handler cannot wake the toolkit):
+// the box closes as if answered.
+static gboolean on_interrupt_poll(gpointer box) {
+    if (box_interrupted) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
+    return G_SOURCE_CONTINUE;
 }
 
 void varnShowMessageBox(int fatal, const char *text) {
@@ -36,7 +52,16 @@ void varnShowMessageBox(int fatal, const char *text) {
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     varnToolkitFocusOnMap(box);
+    guint poll = g_timeout_add(50, on_interrupt_poll, box);
     gtk_dialog_run(GTK_DIALOG(box));
+    g_source_remove(poll);
     gtk_widget_destroy(box);
     varnToolkitSettle();
+    // The signal ends the program as it would have without the box: a fatal
+    // error goes on to its exit code; after a warning the quit is at once,
+    // with the desktop restored, instead of after the rest of the start-up.
+    if (box_interrupted && !fatal) {
+        varnCloseWindow();
+        _Exit(0);
+    }
 }

@@ -334,7 +334,8 @@ void varnPresentStart() {
     varnPresentNext();
 }
 
-void varnPresentFrame() {
+// The frame onto the drawable, scaled where their sizes differ.
+static void present_scaled() {
     if (!varnPresentNeedsPass(state.surface, screen_width, screen_height, window_width, window_height)) return;
     int whole = !loading_done;
     ViewRect src = varnPresentSourceRect(screen_width, screen_height, whole);
@@ -354,6 +355,24 @@ void varnPresentFrame() {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, src.x, src.y, src.width, src.height);
     glPopAttrib();
     draw_scaled(state.copy, ViewRect{0, 0, src.width, src.height}, dst);
+}
+
+// Alpha 1 in every pixel of the back buffer, the colours left as they are:
+// the show clears with alpha 0 and blends, and a compositor that takes the
+// window's alpha (Wayland, Mesa's ARGB buffers) would show the desktop
+// through the bars and tint the picture.
+static void make_opaque() {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+}
+
+void varnPresentFrame() {
+    present_scaled();
+    make_opaque();
 }
 
 void varnPresentNext() {

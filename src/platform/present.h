@@ -74,7 +74,9 @@ void varnPresentStart();
 // The window and its context are gone.
 void varnPresentForget();
 // The finished frame onto the window's back buffer, scaled, where it needs
-// it; leaves the window's framebuffer bound. Called before the swap.
+// it, then alpha 1 written into every pixel of it (the colours untouched), so
+// that no compositor shows the desktop through the picture; leaves the
+// window's framebuffer bound. Called before the swap.
 void varnPresentFrame();
 // After the swap: reads the drawable's size and binds the surface of the next frame.
 void varnPresentNext();

@@ -20,7 +20,11 @@ void varnToolkitSettle() {
     if (display) gdk_display_sync(display);
 }
 
+// Asks for the focus once, on the first mapping. GTK's Wayland backend
+// answers a present with a new map of its own: presenting on every map would
+// never end (and no buffer would ever be attached).
 static gboolean on_map(GtkWidget *window, GdkEvent *, gpointer) {
+    g_signal_handlers_disconnect_by_func(window, (gpointer)on_map, nullptr);
     gtk_window_present_with_time(GTK_WINDOW(window), GDK_CURRENT_TIME);
     return FALSE;
 }

@@ -14,6 +14,6 @@ int varnToolkitOpen();
 // Lets the toolkit and the display server finish with windows just
 // destroyed: no toolkit window is left on screen and no event is pending.
 void varnToolkitSettle();
-// Connects to a window's mapping: the window takes the keyboard when it
-// appears, also where no window manager hands out the focus.
+// Connects to a window's first mapping: the window takes the keyboard when it
+// appears, also where no window manager hands out the focus. Asked once.
 void varnToolkitFocusOnMap(GtkWidget *window);

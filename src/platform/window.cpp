@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "platform/present.h"
+#include "platform/video_driver.h"
 
 int depth_bits = 0;
 int destroying_window = 0;
@@ -23,16 +24,42 @@ struct WindowSet {
 static WindowSet first_set, multisample_set;
 static int video_started = 0;
 
-static WindowSet *set_in_use() { return fsaa ? &multisample_set : &first_set; }
+// The multisample set once its window exists, else the first: between the
+// FSAA request and the multisample window, fsaa is set while only the first
+// window (and its window procedure) exists.
+static WindowSet *set_in_use() { return multisample_set.window ? &multisample_set : &first_set; }
 
 SDL_Window *varnCurrentWindow() { return set_in_use()->window; }
 
 VarnWindowProc varnCurrentWindowProc() { return set_in_use()->proc; }
 
+// SDL's driver for the show window, chosen once, before its video first
+// starts, by the rule of platform/video_driver.h, and handed to SDL as its
+// driver hint (SDL_VIDEODRIVER, when set, stands as it is).
+static WaylandOffer wayland_offer;
+static VideoDriverChoice driver_choice = VIDEO_DRIVER_AS_SET;
+static int driver_chosen = 0;
+
+static void use_driver(VideoDriverChoice choice) {
+    driver_choice = choice;
+    if (choice == VIDEO_DRIVER_WAYLAND) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (choice == VIDEO_DRIVER_X11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+static VideoDriverChoice choose_driver() {
+    if (driver_chosen) return driver_choice;
+    driver_chosen = 1;
+    const char *requested = getenv("SDL_VIDEODRIVER");
+    if (!(requested && *requested)) varnProbeWayland(&wayland_offer);
+    use_driver(varnChooseVideoDriver(requested, getenv("DISPLAY"), &wayland_offer));
+    return driver_choice;
+}
+
 // SDL's video and events, started once with the show's hints (its own
 // signal handlers, no minimising on focus loss); 0 when SDL cannot start them.
 static int init_video() {
     if (video_started) return 1;
+    if (choose_driver() == VIDEO_DRIVER_NO_SEAT) return 0;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
@@ -54,6 +81,13 @@ static int start_video() {
 }
 
 int varnDesktopSize(int *width, int *height) {
+    // SDL's Wayland driver tells the output's size in logical points: a
+    // scaled output has more pixels than that, and the compositor says how many.
+    if (choose_driver() == VIDEO_DRIVER_WAYLAND && wayland_offer.output_width > 0) {
+        *width = wayland_offer.output_width;
+        *height = wayland_offer.output_height;
+        return 1;
+    }
     int started = video_started;
     if (!init_video()) return 0;
     SDL_DisplayMode mode;
@@ -105,17 +139,54 @@ static void fit_drawable(SDL_Window *w, int full, int width, int height) {
 }
 
 void varnRefreshDrawableSize() {
-    // The multisample window once it exists; until then the first (fsaa may
-    // be set before the multisample window is made).
-    SDL_Window *w = multisample_set.window ? multisample_set.window : first_set.window;
+    SDL_Window *w = set_in_use()->window;
     if (!w) return;
     SDL_GL_GetDrawableSize(w, &window_width, &window_height);
+}
+
+// Whether the window covers its display as a full-screen window: SDL's flag,
+// or (where the window manager or compositor switched it and SDL did not
+// follow: XWayland under weston) exactly the display's size without being
+// maximised. SDL's idea of the position is not to be trusted then.
+static int window_is_fullscreen(SDL_Window *w) {
+    Uint32 flags = SDL_GetWindowFlags(w);
+    if (flags & SDL_WINDOW_FULLSCREEN) return 1;
+    if (flags & SDL_WINDOW_MAXIMIZED) return 0;
+    SDL_Rect bounds;
+    int display = SDL_GetWindowDisplayIndex(w);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return 0;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    return width == bounds.w && height == bounds.h;
+}
+
+// The window's size when its state was last followed: only a new size can
+// mean a switch (a window opened at the display's size stays a window).
+static int followed_width = 0, followed_height = 0;
+
+static void remember_size(SDL_Window *w) { SDL_GetWindowSize(w, &followed_width, &followed_height); }
+
+void varnFollowFullscreen() {
+    SDL_Window *w = varnCurrentWindow();
+    if (!w) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    if (width == followed_width && height == followed_height) return;
+    followed_width = width, followed_height = height;
+    int full = window_is_fullscreen(w);
+    if (full == fullscreen) return;
+    fullscreen = full;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
 }
 
 int varnToggleFullscreen() {
     SDL_Window *w = varnCurrentWindow();
     if (!w) return 0;
+    varnFollowFullscreen();
     int full = !fullscreen;
+    // Switched by somebody else, the window is full screen while SDL's flag
+    // says it is not: SDL would take the switch back as no change at all.
+    if (!full && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         varnNotef("cannot switch %s full screen: %s", full ? "to" : "from", SDL_GetError());
         return 0;
@@ -150,6 +221,7 @@ SDL_Window *varnOpenWindow(int full, int width, int height, int colour_bits, int
     }
     first_set.context = ctx;
     fit_drawable(w, full, width, height);
+    remember_size(w);
     read_depth_bits();
     varnPresentStart();
     varnSleep(1000);
@@ -179,6 +251,7 @@ int varnOpenMultisampleWindow(int full, int depth, const char *title, int x, int
     multisample_set.context = ctx;
     if (SDL_GL_MakeCurrent(w, ctx) != 0) return 0;
     fit_drawable(w, full, screen_width, screen_height);
+    remember_size(w);
     read_depth_bits();
     varnPresentStart();
     return 1;
@@ -201,7 +274,21 @@ int varnHeadlessVideoDriver() {
 int varnDisplayFound() {
     const char *driver = getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return 1;
-    return driver_reaches_display("x11", "DISPLAY") || driver_reaches_display("wayland", "WAYLAND_DISPLAY");
+    switch (choose_driver()) {
+        case VIDEO_DRIVER_NO_SEAT:
+            varnNotef("the Wayland compositor at %s offers no seat (no keyboard, no pointer), and there is no X display",
+                      getenv("WAYLAND_DISPLAY"));
+            return 0;
+        case VIDEO_DRIVER_WAYLAND:
+            if (driver_reaches_display("wayland", "WAYLAND_DISPLAY")) return 1;
+            if (!driver_reaches_display("x11", "DISPLAY")) return 0;
+            use_driver(VIDEO_DRIVER_X11);
+            return 1;
+        case VIDEO_DRIVER_X11: return driver_reaches_display("x11", "DISPLAY");
+        case VIDEO_DRIVER_AS_SET: break;
+    }
+    // No compositor answered: Wayland is out of reach, whatever WAYLAND_DISPLAY says.
+    return driver_reaches_display("x11", "DISPLAY");
 }
 
 void varnSwapBuffers() {

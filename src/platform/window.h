@@ -43,13 +43,18 @@ void varnSwapBuffers();
 void varnCloseWindow();
 
 // 1 when the window has a screen to go on: SDL_VIDEODRIVER is set (the user's
-// choice stands, whatever it finds), or SDL's X11 or Wayland driver reaches the
-// display that DISPLAY or WAYLAND_DISPLAY names. Without one SDL would fall
-// back to its offscreen driver and play the show where nobody sees it. Call
-// before any window opens; nothing is left initialised.
+// choice stands, whatever it finds), or the driver chosen by the rule of
+// platform/video_driver.h (Wayland where the compositor offers a seat,
+// xdg-shell and decorations, else X11) reaches its display, X11 standing in
+// when SDL's Wayland start fails. Without one SDL would fall back to its
+// offscreen driver and play the show where nobody sees it; a compositor
+// without a seat and no X display gives a line on stderr saying so. Call
+// before any window opens; nothing is left initialised but the choice.
 int varnDisplayFound();
-// The current display mode of the first display: 1 with its size, 0 when SDL
-// cannot start its video or tell the mode. Asked before any window opens,
+// The current display mode of the first display in pixels: 1 with its size, 0
+// when SDL cannot start its video or tell the mode. On native Wayland the
+// size is the one the compositor gives for its first output's mode (SDL
+// tells a scaled output's size in logical points). Asked before any window opens,
 // SDL's video is started for the question as the window starts it and shut
 // down again. Under the offscreen and dummy drivers the size is the one they
 // report (SDL 2 says 1024x768).
@@ -61,10 +66,13 @@ int varnHeadlessVideoDriver();
 // Reads the drawable's size of the window in use into window_width x
 // window_height; the swap does, before it binds the next frame's surface.
 void varnRefreshDrawableSize();
-// Full screen on the desktop as it is, or back to the window as it was;
-// updates `fullscreen` and the cursor. 0 (with a line on stderr) when the
-// system refuses.
+// Full screen on the desktop as it is, or back to the window as it was, from
+// the state the window is in now; updates `fullscreen` and the cursor. 0
+// (with a line on stderr) when the system refuses.
 int varnToggleFullscreen();
+// Sets `fullscreen` (and the cursor) to the window's state, also when the
+// window manager or the compositor switched it: called on window events.
+void varnFollowFullscreen();
 
 // The window in use (the multisample one once it exists), or null.
 SDL_Window *varnCurrentWindow();

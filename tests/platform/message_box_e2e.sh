@@ -8,7 +8,9 @@
 #   - a real warning (FSAA asked for on a driver that hides GL_ARB_multisample,
 #     through the GL driver shim): a warning box appears over the show's
 #     window; Enter dismisses it and the show goes on, to its end (started
-#     near the end), with exit code 0.
+#     near the end), with exit code 0;
+#   - a batch render (--capture) shows no box: its warning is on stderr only
+#     and it ends by itself.
 #   $1: the quarrymoth executable (the gl_driver_shim module lies beside it)
 # Leaves screenshots of the two boxes as message_box_error.png and
 # message_box_warning.png beside the executable (or in $MESSAGE_BOX_SCREENSHOTS).
@@ -133,5 +135,16 @@ if answer_boxes "GL_ARB_multisample, turning it off" message_box_warning.png 120
     [ "$rc" = 0 ] && pass "Enter dismissed the warning box and the show played to its end: exit 0" ||
         fail "exit $rc after Enter in the warning box, expected 0 at the end of the show"
 fi
+
+echo "--- a batch render shows no box and waits for nobody"
+# Xvfb's software GL has no swap control: the warning goes to stderr only.
+start "$work/run/quarrymoth" --no-dialog --windowed --capture="$work/frames" --fps 24 --from 39.9 --to 40
+finish 120
+if [ "$rc" = 0 ] && grep -q "WGL_EXT_swap_control" "$work/err"; then
+    pass "--capture warned on stderr only and ended by itself: exit 0"
+else
+    fail "--capture: exit $rc (a box would wait for an answer)"
+fi
+[ -z "$(titled)" ] || fail "a window is left on screen"
 
 [ "$failures" -eq 0 ] || exit 1

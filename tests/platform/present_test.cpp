@@ -296,6 +296,49 @@ TEST_F(Present, SameSizeDrawsNothingExtra) {
     EXPECT_EQ(read_pixels(dw, dh), before);  // the same bytes: no pass, not even a clear
 }
 
+// The show clears with alpha 0 and blends; a compositor that takes the
+// window's alpha would show the desktop through it. Whatever the surface,
+// every presented pixel has alpha 1, and the colours stay as they were.
+TEST_F(Present, EveryPresentedPixelIsOpaque) {
+    GLint alpha_bits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha_bits);
+    if (alpha_bits == 0) GTEST_SKIP() << "the window has no alpha channel: opaque by itself";
+    struct Case { const char *what; int rw, rh, framebuffers; } cases[] = {
+        {"the drawable's own size, no pass", dw, dh, 1},
+        {"scaled from the render target", dw / 3, dw / 4, 1},
+        {"scaled on the back buffer", dw / 3, dw / 4, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        present_framebuffers = c.framebuffers;
+        render_at(c.rw, c.rh);
+        draw_frame(pattern(c.rw, c.rh, varnLetterboxRect(c.rw, c.rh)), c.rw, c.rh);
+        // The picture with the alpha the show's blending leaves in it.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0, 0, 0, 0.5f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_SCISSOR_TEST);  // left on by the frame: the alpha goes everywhere all the same
+        glScissor(0, 0, 1, 1);
+        Pixels colours_before = read_pixels(dw, dh);
+        varnPresentFrame();
+        glDisable(GL_SCISSOR_TEST);
+        glReadBuffer(GL_BACK);
+        std::vector<unsigned char> rgba((size_t)dw * dh * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        size_t see_through = 0;
+        for (size_t i = 3; i < rgba.size(); i += 4) see_through += rgba[i] != 255;
+        EXPECT_EQ(see_through, 0u) << "pixels with alpha below 1";
+        if (c.rw == dw) {
+            EXPECT_EQ(read_pixels(dw, dh), colours_before) << "the colours changed";
+        }
+        GLboolean mask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << "the colour mask is not put back";
+    }
+}
+
 TEST_F(Present, PassPutsBackTheStateItTouches) {
     render_at(dw / 3, dw / 4);
     ASSERT_EQ(varnPresentSurface(), PRESENT_TARGET);
