@@ -15,39 +15,12 @@
 
 #include "gfx/flash_limiter.h"
 #include "platform/gl_api.h"
+#include "support/flash_frames.h"
 #include "support/gl_context.h"
 
 static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// A gradient under a box at `level`: structure for the read-back to average.
-static void draw_frame(int w, int h, float level) {
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBegin(GL_QUADS);
-    glColor3f(0.1f, 0.0f, 0.3f);
-    glVertex2f(0, 0);
-    glColor3f(0.6f, 0.2f, 0.1f);
-    glVertex2f(1, 0);
-    glColor3f(0.2f, 0.5f, 0.2f);
-    glVertex2f(1, 1);
-    glColor3f(0.0f, 0.1f, 0.4f);
-    glVertex2f(0, 1);
-    glColor3f(level, level, level);
-    glVertex2f(0.1f, 0.1f);
-    glVertex2f(0.9f, 0.1f);
-    glVertex2f(0.9f, 0.9f);
-    glVertex2f(0.1f, 0.9f);
-    glEnd();
 }
 
 static float strobe(int n) { return (n / 3) % 2 ? 1.0f : 0.0f; }
@@ -60,7 +33,7 @@ static void run_size(int w, int h) {
         varnFlashLimiterReset();
         std::vector<double> times;
         for (int n = 0; n < frames; n++) {
-            draw_frame(w, h, strobing ? strobe(n) : 0.5f);
+            varnTestDrawFlashPicture(w, h, strobing ? strobe(n) : 0.5f);
             glFinish();
             double start = now_ms();
             varnFlashLimitFrame(1.0f / 60);
@@ -73,7 +46,7 @@ static void run_size(int w, int h) {
     std::vector<double> times;
     varnFlashLimiterReset();
     for (int n = 0; n < 120; n++) {
-        draw_frame(w, h, strobe(n));
+        varnTestDrawFlashPicture(w, h, strobe(n));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         double start = now_ms();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/flash_filter.h"
+#include "support/flash_frames.h"
 
 namespace {
 
@@ -54,33 +55,8 @@ Shown run(const Painter &paint, int frames, int fps = 60, int reset_at = -1) {
     return s;
 }
 
-// The most transitions of `step` (between peak and valley, the darker end
-// below dark_limit) in any closed second of a shown sequence, as a flash
-// analysis counts them.
-int most_transitions_a_second(const std::vector<float> &v, float step, float dark_limit = 1e9f, int fps = 60) {
-    std::vector<int> at;
-    float low = v[0], high = v[0];
-    int direction = 0;
-    for (size_t i = 1; i < v.size(); i++) {
-        low = fminf(low, v[i]);
-        high = fmaxf(high, v[i]);
-        if (direction <= 0 && v[i] - low >= step && low < dark_limit) {
-            direction = 1;
-            low = high = v[i];
-            at.push_back(static_cast<int>(i));
-        } else if (direction >= 0 && high - v[i] >= step && v[i] < dark_limit) {
-            direction = -1;
-            low = high = v[i];
-            at.push_back(static_cast<int>(i));
-        }
-    }
-    int most = 0;
-    for (size_t a = 0; a < at.size(); a++) {
-        int n = 0;
-        for (size_t b = a; b < at.size() && at[b] - at[a] <= fps; b++) n++;
-        if (n > most) most = n;
-    }
-    return most;
+int most_transitions_a_second(const std::vector<float> &v, float step, float dark_limit = 1e9f) {
+    return varnTestMostTransitionsASecond(v, step, dark_limit);
 }
 
 void fill(uint8_t rgb[3], uint8_t r, uint8_t g, uint8_t b) {
