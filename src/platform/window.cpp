@@ -186,7 +186,8 @@ int varnToggleFullscreen() {
     int full = !fullscreen;
     // Switched by somebody else, the window is full screen while SDL's flag
     // says it is not: SDL would take the switch back as no change at all.
-    if (!full && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN))
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         varnNotef("cannot switch %s full screen: %s", full ? "to" : "from", SDL_GetError());
         return 0;
@@ -279,8 +280,10 @@ int varnDisplayFound() {
     if (driver && *driver) return 1;
     switch (choose_driver()) {
         case VIDEO_DRIVER_NO_SEAT:
-            varnNotef("the Wayland compositor at %s offers no seat (no keyboard, no pointer), and there is no X display",
-                      getenv("WAYLAND_DISPLAY"));
+            varnNotef(
+                "the Wayland compositor at %s offers no seat (no keyboard, no pointer), and there is no X "
+                "display",
+                getenv("WAYLAND_DISPLAY"));
             return 0;
         case VIDEO_DRIVER_WAYLAND:
             if (driver_reaches_display("wayland", "WAYLAND_DISPLAY")) return 1;
