@@ -12,15 +12,19 @@
 // sample makes more than three transitions in any second, one and a half
 // flashes, below both the three-a-second limit and the extended rule's two.
 //
-// The hold works through the mix: each cell shows mix x new picture + (1 -
-// mix) x the picture shown last (1: the new frame as it is). A cell's mix is
-// the largest (to 1/64) that keeps every held sample in it within a step of
-// its extreme; the mix at a grid vertex is the least of the cells around it,
-// and a point of the picture takes the bilinear blend of its cell's four
-// vertices, so no point gets more of the new frame than its cell allows. A
-// strobe against black thus becomes a held picture that swells and fades
-// about once a second; light that only moves (motion, lettering, colour
-// drift) passes as it is.
+// Two controls per cell work the hold. A gain dims the new frame where it
+// would show too bright: the largest (to 1/64) that keeps every sample of
+// the cell within its range. Then a mix shows mix x dimmed frame + (1 - mix)
+// x the picture shown last where the frame would still show too dark: again
+// the largest every sample allows. A sample's range: within a step of the
+// extreme its hold keeps, and within FLASH_FILTER_SWELL a second of what it
+// showed last, so that a flash swells and fades over a few frames. Both
+// controls are made smooth across cells from below (no cell more than
+// FLASH_FILTER_SLOPE above a neighbour), a grid vertex takes the least of
+// the cells around it, and a point of the picture the bilinear blend of its
+// cell's four vertices, so no point gets more than its cell allows. A strobe
+// thus becomes a dimmer pulse about once a second; light that only moves
+// (motion, lettering, colour drift) passes as it is.
 #pragma once
 
 #include <cstdint>

@@ -3,15 +3,15 @@
 // and the grain, before the picture is shown, captured or encoded.
 //
 // Per frame, on the GL context: the frame (screen_width x screen_height at
-// the lower left of the framebuffer) is copied into a texture and drawn
-// small (256 x 192, read back and averaged to the filter's 64 x 48 samples,
-// gfx/flash_filter.h); where the filter holds a cell, the picture shown last
-// (a second texture) is drawn back over the frame through a 16 x 12 grid
-// whose vertices carry 1 - mix as alpha, smoothly shaded; then the result is
-// copied as the next frame's "shown last". Alpha in the framebuffer is left
-// as it was. Light that moves but does not flash gives mix 1 everywhere and
-// only the two copies and the small read-back are done.
-//
+// the lower left of the framebuffer) is read back and averaged into the
+// filter's 64 x 48 samples (gfx/flash_filter.h). Where the filter dims or
+// holds a cell, one pass through a 16 x 12 grid, smoothly shaded, draws the
+// picture shown last (a texture) over the frame: frame x mix x gain + shown
+// x (1 - mix), the alpha of the framebuffer left as it was; the result is
+// copied back into the texture for the next frame. A frame that goes out as
+// it is costs the read-back and the sampling alone (its pixels are kept as
+// the picture shown last, uploaded only if a hold follows).
+
 // The video takes the same filter on the frames' pixels instead, in the
 // order they are encoded (devtools/video_export.h shares a video's frames
 // between processes, so no process draws two frames in a row): frames of a

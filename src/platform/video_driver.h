@@ -13,11 +13,11 @@
 
 // What one wl_registry round trip found on the compositor.
 struct WaylandOffer {
-    int reached;                // the compositor answered
-    int seat;                   // wl_seat
-    int shell;                  // xdg_wm_base
-    int server_decorations;     // zxdg_decoration_manager_v1
-    int libdecor;               // libdecor can be loaded: it draws the title bar itself
+    int reached;                      // the compositor answered
+    int seat;                         // wl_seat
+    int shell;                        // xdg_wm_base
+    int server_decorations;           // zxdg_decoration_manager_v1
+    int libdecor;                     // libdecor can be loaded: it draws the title bar itself
     int output_width, output_height;  // the first output's current mode in pixels; 0 when none
 };
 

@@ -186,7 +186,8 @@ int varnToggleFullscreen() {
     int full = !fullscreen;
     // Switched by somebody else, the window is full screen while SDL's flag
     // says it is not: SDL would take the switch back as no change at all.
-    if (!full && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN))
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         varnNotef("cannot switch %s full screen: %s", full ? "to" : "from", SDL_GetError());
         return 0;
@@ -267,17 +268,22 @@ static int driver_reaches_display(const char *name, const char *variable) {
 }
 
 int varnHeadlessVideoDriver() {
-    const char *driver = getenv("SDL_VIDEODRIVER");
+    // SDL's own reading: on Windows the C library's copy of the environment
+    // misses what SDL_setenv put there (--video chooses the offscreen driver so).
+    const char *driver = SDL_getenv("SDL_VIDEODRIVER");
     return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
 }
 
 int varnDisplayFound() {
+    if (varnDesktopAlwaysThere()) return 1;
     const char *driver = getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return 1;
     switch (choose_driver()) {
         case VIDEO_DRIVER_NO_SEAT:
-            varnNotef("the Wayland compositor at %s offers no seat (no keyboard, no pointer), and there is no X display",
-                      getenv("WAYLAND_DISPLAY"));
+            varnNotef(
+                "the Wayland compositor at %s offers no seat (no keyboard, no pointer), and there is no X "
+                "display",
+                getenv("WAYLAND_DISPLAY"));
             return 0;
         case VIDEO_DRIVER_WAYLAND:
             if (driver_reaches_display("wayland", "WAYLAND_DISPLAY")) return 1;

@@ -19,7 +19,10 @@
 #     the white desktop; F11 fills the output and F11 gives the 640x480
 #     drawable back; the same with --fsaa, where Escape ends the show;
 #   - full screen switched by the compositor (XWayland window), then one F11,
-#     returns to the window.
+#     returns to the window; the XWayland window resized keeps black opaque
+#     bars beside the picture.
+# A compositor without a seat (weston's headless backend): without an X
+# display a clear message and the fatal code, with one the show on X11.
 # Then, with openbox on the same Xvfb screen instead of weston, the FSAA
 # window answers Escape and F11, and follows a full screen the window manager
 # switched.
@@ -97,13 +100,15 @@ wait_stderr() {
 }
 lines() { wc -l <"$work/err"; }
 
-# wait_screen WHAT SECONDS: until less than WHAT of the screen is white
-# desktop (a share), photographed to $work/shot.png; 1 when it never is.
+# wait_screen WHAT SECONDS [LEAST]: until less than WHAT of the screen is
+# white desktop (a share), and at least LEAST, photographed to
+# $work/shot.png; 1 when it never is.
 wait_screen() {
-    local deadline=$((SECONDS + $2))
+    local deadline=$((SECONDS + $2)) white
     while [ "$SECONDS" -lt "$deadline" ]; do
         shot "$work/shot.png"
-        below "$(share_of white "$work/shot.png")" "$1" && return 0
+        white=$(share_of white "$work/shot.png")
+        below "$white" "$1" && ! below "$white" "${3:-0}" && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.3
     done
@@ -112,15 +117,21 @@ wait_screen() {
 
 # wait_answering TEXT SECONDS: wait_stderr, answering with Enter the warning
 # box the program shows on its way where the GL has no swap control
-# (XWayland's software GL).
+# (XWayland's software GL): whenever the warning is the last line and the
+# program sits idle, waiting for the answer (a slow machine may map the box
+# after the first Enter).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null; }
 wait_answering() {
-    local deadline=$((SECONDS + $2)) answered=0
+    local deadline=$((SECONDS + $2)) before
     while [ "$SECONDS" -lt "$deadline" ]; do
         grep -qF -- "$1" "$work/err" && return 0
-        if [ "$answered" = 0 ] && grep -q "WGL_EXT_swap_control" "$work/err"; then
+        if tail -n 1 "$work/err" | grep -q "WGL_EXT_swap_control"; then
+            before=$(cpu_ticks)
             sleep 1
-            key Return
-            answered=1
+            if [ "$(cpu_ticks)" = "$before" ] && tail -n 1 "$work/err" | grep -q "WGL_EXT_swap_control"; then
+                key Return
+                sleep 1
+            fi
         fi
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
@@ -135,7 +146,7 @@ dialog_cases() {
     local s=$1 session=$2 boxes=1
     log "$session, scale $s: the dialog, Escape"
     start "$session" "$exe" --timers
-    if wait_screen 0.99 60; then
+    if wait_screen 0.99 60 0.5; then
         [ "$session" = native ] && keep_shot "$work/shot.png" "wayland_dialog_scale$s.png"
         sleep 0.5
         key Escape
@@ -149,7 +160,7 @@ dialog_cases() {
 
     log "$session, scale $s: the dialog, Enter, full screen"
     start "$session" "$exe" --timers --stats
-    if wait_screen 0.99 60; then
+    if wait_screen 0.99 60 0.5; then
         sleep 0.5
         key Return
         if wait_answering "precalc in" 60; then
@@ -157,7 +168,15 @@ dialog_cases() {
             # Full screen at the dialog's 640x480: the output is covered, no desktop left.
             if wait_screen 0.0001 60; then
                 pass "$session, scale $s: full screen covers the output"
-                [ "$session" = native ] && keep_shot "$work/shot.png" "wayland_fullscreen_scale$s.png"
+                if [ "$session" = native ] && [ -n "${QUARRYMOTH_SHOTS:-}" ]; then
+                    # For the record: once the show's picture (not the loading frame) is up.
+                    for _ in $(seq 60); do
+                        shot "$work/shot.png"
+                        below "$(share_of black "$work/shot.png")" 0.6 && break
+                        sleep 0.5
+                    done
+                    keep_shot "$work/shot.png" "wayland_fullscreen_scale$s.png"
+                fi
             else
                 fail "$session, scale $s: full screen leaves $(share_of white "$work/shot.png") of the desktop"
             fi
@@ -249,6 +268,7 @@ window_cases() {
             key F11
             wait_stderr "drawable 640x480, rendering at 640x480" 30 "$from" &&
                 pass "$what: F11 gives the 640x480-pixel drawable back" || fail "$what: F11 did not give the window back"
+            [ "$session" = mixed ] && resized "$what"
         else
             fail "$what: F11 did not fill the output"
         fi
@@ -258,6 +278,29 @@ window_cases() {
     key Escape
     finish 30
     [ "$rc" = 0 ] && pass "$what: Escape ends the show" || fail "$what: Escape in the show: exit $rc"
+}
+
+# resized WHAT: the XWayland window resized to 600x250 output pixels (in
+# XWayland's points at scale s): the 16:9 picture in the middle, black opaque
+# bars at the sides over the white desktop.
+resized() {
+    local win from black w=$((600 / s)) h=$((250 / s))
+    local bars=$(((w - h * 16 / 9) * h * s * s))
+    win=$(on_xwayland)
+    from=$(lines)
+    DISPLAY=$xwayland_display xdotool windowmove "$win" 20 20 windowsize "$win" "$w" "$h"
+    if wait_stderr "drawable ${w}x$h, rendering at 640x480" 30 "$from"; then
+        sleep 1
+        shot "$work/shot.png"
+        black=$(count_of black "$work/shot.png")
+        # The compositor's upscaling of XWayland's window at scale 2 blends
+        # the bars' inner edges with the picture: a few columns less.
+        [ "$black" -ge $((bars * 95 / 100)) ] && pass "$1: resized to ${w}x$h, black opaque bars at the sides" ||
+            fail "$1: resized to ${w}x$h, only $black black pixels, the bars need $bars"
+        keep_shot "$work/shot.png" "wayland_resized_scale$s.png"
+    else
+        fail "$1: the window was not resized to ${w}x$h"
+    fi
 }
 
 # compositor_toggle SCALE SESSION-LABEL DISPLAY FULL-SIZE [ARGS...]: full
@@ -296,11 +339,32 @@ for s in 1 2; do
     [ "$s" = 1 ] && box_cases "$s" mixed
     window_cases "$s" native
     window_cases "$s" native --fsaa
-    [ "$s" = 1 ] && window_cases "$s" mixed
+    window_cases "$s" mixed
     xfull=$(DISPLAY=$xwayland_display xdpyinfo | awk '/dimensions:/ {print $2; exit}')
     compositor_toggle "$s" "mixed, scale $s" "$xwayland_display" "$xfull" mixed "$exe" --no-dialog --windowed --mode 640x480 --stats
     weston_stop
 done
+
+log "a compositor without a seat (weston's headless backend)"
+weston_headless
+start native env -u DISPLAY "$exe" --no-dialog --windowed
+finish 30
+if [ "$rc" = "$fatal_code" ] && grep -q "offers no seat" "$work/err"; then
+    pass "no seat, no X display: a clear message and exit $rc"
+else
+    fail "no seat, no X display: exit $rc, expected $fatal_code with a message"
+fi
+start native env DISPLAY="$x_screen" "$exe" --no-dialog --windowed --mode 640x480 --stats
+if wait_stderr "drawable 640x480, rendering at 640x480" 60 &&
+    DISPLAY=$x_screen xdotool search --name "Quarrymoth" >/dev/null 2>&1; then
+    pass "no seat: the show's window is on the X display"
+else
+    fail "no seat: no show window on the X display"
+fi
+kill -TERM "$pid"
+finish 30
+[ "$rc" = 0 ] || fail "no seat, on X11: SIGTERM gave exit $rc"
+weston_stop
 
 log "X11 with openbox"
 unset WAYLAND_DISPLAY

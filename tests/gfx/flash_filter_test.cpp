@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/flash_filter.h"
+#include "support/flash_frames.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ using Painter = std::function<void(int x, int y, int frame, uint8_t rgb[3])>;
 
 struct Shown {
     // Per frame, the luminance and red value shown at two probe samples (one
-    // in the middle, one near a corner), and the smallest mix and gain.
-    std::vector<float> luma, red, corner_luma, least_mix, least_gain;
+    // in the middle, one near a corner), the smallest mix and gain and the
+    // largest gain.
+    std::vector<float> luma, red, corner_luma, least_mix, least_gain, most_gain;
     std::vector<std::vector<uint8_t>> frames;  // every shown sample
 };
 
@@ -36,13 +38,15 @@ Shown run(const Painter &paint, int frames, int fps = 60, int reset_at = -1) {
         s.luma.push_back(flash_luminance(f.samples[mid].shown));
         s.red.push_back(flash_red(f.samples[mid].shown));
         s.corner_luma.push_back(flash_luminance(f.samples[corner].shown));
-        float m = 1, g = 1;
+        float m = 1, g = 1, top = 1;
         for (int i = 0; i < FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS; i++) {
             m = fminf(m, f.vertex_mix[i]);
             g = fminf(g, f.vertex_gain[i]);
+            top = fmaxf(top, f.vertex_gain[i]);
         }
         s.least_mix.push_back(m);
         s.least_gain.push_back(g);
+        s.most_gain.push_back(top);
         std::vector<uint8_t> shown(3 * FLASH_SAMPLE_COUNT);
         for (int i = 0; i < FLASH_SAMPLE_COUNT; i++)
             for (int k = 0; k < 3; k++) shown[3 * i + k] = f.samples[i].shown[k];
@@ -51,33 +55,8 @@ Shown run(const Painter &paint, int frames, int fps = 60, int reset_at = -1) {
     return s;
 }
 
-// The most transitions of `step` (between peak and valley, the darker end
-// below dark_limit) in any closed second of a shown sequence, as a flash
-// analysis counts them.
-int most_transitions_a_second(const std::vector<float> &v, float step, float dark_limit = 1e9f, int fps = 60) {
-    std::vector<int> at;
-    float low = v[0], high = v[0];
-    int direction = 0;
-    for (size_t i = 1; i < v.size(); i++) {
-        low = fminf(low, v[i]);
-        high = fmaxf(high, v[i]);
-        if (direction <= 0 && v[i] - low >= step && low < dark_limit) {
-            direction = 1;
-            low = high = v[i];
-            at.push_back(static_cast<int>(i));
-        } else if (direction >= 0 && high - v[i] >= step && v[i] < dark_limit) {
-            direction = -1;
-            low = high = v[i];
-            at.push_back(static_cast<int>(i));
-        }
-    }
-    int most = 0;
-    for (size_t a = 0; a < at.size(); a++) {
-        int n = 0;
-        for (size_t b = a; b < at.size() && at[b] - at[a] <= fps; b++) n++;
-        if (n > most) most = n;
-    }
-    return most;
+int most_transitions_a_second(const std::vector<float> &v, float step, float dark_limit = 1e9f) {
+    return varnTestMostTransitionsASecond(v, step, dark_limit);
 }
 
 void fill(uint8_t rgb[3], uint8_t r, uint8_t g, uint8_t b) {
@@ -156,6 +135,7 @@ TEST(FlashFilter, WhatDoesNotFlashPassesUntouched) {
         for (size_t n = 0; n < s.least_mix.size(); n++) {
             ASSERT_EQ(s.least_mix[n], 1.0f) << c.what << " frame " << n;
             ASSERT_EQ(s.least_gain[n], 1.0f) << c.what << " frame " << n;
+            ASSERT_EQ(s.most_gain[n], 1.0f) << c.what << " frame " << n;
         }
     }
 }

@@ -10,41 +10,14 @@
 #include "gfx/flash_limiter.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "support/flash_frames.h"
 #include "support/gl_context.h"
 
 namespace {
 
 const int W = 640, H = 480;
 
-// A picture with structure: a colour gradient, with a bright box whose
-// brightness is `level` (0..1).
-void draw_picture(float level) {
-    glViewport(0, 0, W, H);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    glBegin(GL_QUADS);
-    glColor3f(0.1f, 0.0f, 0.3f);
-    glVertex2f(0, 0);
-    glColor3f(0.6f, 0.2f, 0.1f);
-    glVertex2f(1, 0);
-    glColor3f(0.2f, 0.5f, 0.2f);
-    glVertex2f(1, 1);
-    glColor3f(0.0f, 0.1f, 0.4f);
-    glVertex2f(0, 1);
-    glColor3f(level, level, level);
-    glVertex2f(0.05f, 0.05f);
-    glVertex2f(0.95f, 0.05f);
-    glVertex2f(0.95f, 0.95f);
-    glVertex2f(0.05f, 0.95f);
-    glEnd();
-}
+void draw_picture(float level) { varnTestDrawFlashPicture(W, H, level); }
 
 std::vector<uint8_t> read_frame() {
     std::vector<uint8_t> rgb(3 * W * H);
@@ -55,32 +28,8 @@ std::vector<uint8_t> read_frame() {
 
 float luminance_at(const std::vector<uint8_t> &rgb, int x, int y) { return flash_luminance(&rgb[3 * (y * W + x)]); }
 
-// Most transitions of 0.1 with the darker end below 0.8 in a closed second.
-int most_transitions_a_second(const std::vector<float> &v) {
-    std::vector<int> at;
-    float low = v[0], high = v[0];
-    int direction = 0;
-    for (size_t i = 1; i < v.size(); i++) {
-        low = fminf(low, v[i]);
-        high = fmaxf(high, v[i]);
-        if (direction <= 0 && v[i] - low >= 0.1f && low < 0.8f) {
-            direction = 1;
-            low = high = v[i];
-            at.push_back(static_cast<int>(i));
-        } else if (direction >= 0 && high - v[i] >= 0.1f && v[i] < 0.8f) {
-            direction = -1;
-            low = high = v[i];
-            at.push_back(static_cast<int>(i));
-        }
-    }
-    int most = 0;
-    for (size_t a = 0; a < at.size(); a++) {
-        int n = 0;
-        for (size_t b = a; b < at.size() && at[b] - at[a] <= 60; b++) n++;
-        if (n > most) most = n;
-    }
-    return most;
-}
+// Transitions of 0.1 with the darker end below 0.8, most in a closed second.
+int most_transitions_a_second(const std::vector<float> &v) { return varnTestMostTransitionsASecond(v, 0.1f, 0.8f); }
 
 // 10 Hz: three frames lit, three dark.
 float strobe_level(int n) { return (n / 3) % 2 ? 1.0f : 0.0f; }

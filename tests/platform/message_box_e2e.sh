@@ -9,6 +9,8 @@
 #     through the GL driver shim): a warning box appears over the show's
 #     window; Enter dismisses it and the show goes on, to its end (started
 #     near the end), with exit code 0;
+#   - SIGTERM with a warning box open closes it and ends the program with 0
+#     within 2 s, as the signal would without the box;
 #   - a batch render (--capture) shows no box: its warning is on stderr only
 #     and it ends by itself.
 #   $1: the quarrymoth executable (the gl_driver_shim module lies beside it)
@@ -134,6 +136,20 @@ if answer_boxes "GL_ARB_multisample, turning it off" message_box_warning.png 120
     [ "$others" -ge 1 ] && pass "the warning box is over the show's window" || fail "no show window under the box"
     [ "$rc" = 0 ] && pass "Enter dismissed the warning box and the show played to its end: exit 0" ||
         fail "exit $rc after Enter in the warning box, expected 0 at the end of the show"
+fi
+
+echo "--- SIGTERM with a warning box open ends the program as it would without the box"
+# Xvfb's software GL has no swap control: its warning box comes first.
+start "$work/run/quarrymoth" --no-dialog --windowed
+if wait_box 120 && grep -q "WGL_EXT_swap_control" "$work/err"; then
+    kill -TERM "$pid"
+    finish 2
+    [ "$rc" = 0 ] && pass "SIGTERM closed the warning box and ended the program: exit 0 within 2 s" ||
+        fail "SIGTERM with the warning box open: exit $rc, expected 0 within 2 s"
+    [ -z "$(titled)" ] || fail "a window is left on screen"
+else
+    fail "no swap-control warning box"
+    finish 1
 fi
 
 echo "--- a batch render shows no box and waits for nobody"

@@ -8,8 +8,9 @@
 #                        panel, XWayland; exports XDG_RUNTIME_DIR (a private
 #                        0700 directory in $work) and WAYLAND_DISPLAY; keeps the
 #                        Xvfb display as $x_screen and XWayland's as
-#                        $xwayland_display; sets weston_pid; ends the script with
-#                        FAIL when weston does not start
+#                        $xwayland_display; sets weston_pid; returns once the
+#                        desktop is drawn (ImageMagick's import reads it); ends
+#                        the script with FAIL when weston does not start
 #   weston_headless      the same with weston's headless backend: no seat, no
 #                        output on any screen
 #   weston_stop          kills weston (the caller's EXIT trap, before x_screen_stop)
@@ -62,11 +63,19 @@ weston_start() {
     size=$(xdpyinfo | awk '/dimensions:/ {print $2; exit}')
     weston_launch wayland-test --backend=x11-backend.so --width=$((${size%x*} / scale)) \
         --height=$((${size#*x} / scale)) --scale="$scale"
-    # The output's window fills the screen once weston has drawn into it.
+    # Ready once the white desktop is on the screen (black before).
+    local white=0
     for _ in $(seq 300); do
-        xwininfo -root -tree 2>/dev/null | grep -q '"Weston Compositor' && break
-        sleep 0.1
+        white=$(import -window root png:- 2>/dev/null | convert - -alpha off +transparent white -alpha extract \
+            -format "%[fx:mean > 0.9]" info: 2>/dev/null)
+        [ "$white" = 1 ] && break
+        sleep 0.2
     done
+    if [ "$white" != 1 ]; then
+        echo "FAIL: weston drew no desktop"
+        cat "$work/weston.log"
+        exit 1
+    fi
     echo "weston on $x_screen at scale $scale: $WAYLAND_DISPLAY, XWayland on $xwayland_display"
 }
 

@@ -35,8 +35,9 @@ const float FLASH_AREA_FRACTION = 0.25f;
 const int FLASH_FAIL_TRANSITIONS = 7;      // more than three flashes in a second
 const int FLASH_EXTENDED_TRANSITIONS = 4;  // two flashes a second and more...
 const float FLASH_EXTENDED_SECONDS = 5.0f; // ...held longer than this
-// Transitions a pixel remembers: more than the failure needs.
-enum { FLASH_MEMORY = 16 };
+// Transitions a pixel remembers: more than the failure needs, enough to
+// tell a rate of 15 flashes a second.
+enum { FLASH_MEMORY = 32 };
 
 float flash_srgb_to_linear(float c);  // c in 0..1
 float flash_relative_luminance(uint8_t r, uint8_t g, uint8_t b);

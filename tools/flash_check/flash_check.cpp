@@ -47,8 +47,11 @@ int bmp_size(const char *path, int *width, int *height) {
     int ok = fread(h, 1, sizeof h, f) == sizeof h && h[0] == 'B' && h[1] == 'M' && h[28] == 24;
     fclose(f);
     if (!ok) return 0;
-    *width = h[18] | h[19] << 8 | h[20] << 16 | h[21] << 24;
-    int32_t hh = h[22] | h[23] << 8 | h[24] << 16 | h[25] << 24;
+    auto word = [&](int at) {
+        return static_cast<int32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24);
+    };
+    *width = word(18);
+    int32_t hh = word(22);
     *height = hh < 0 ? -hh : hh;
     return *width > 0 && *height > 0;
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-void output_geometry(void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *, const char *,
-                     int32_t) {}
+void output_geometry(void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *,
+                     const char *, int32_t) {}
 
 void output_mode(void *data, wl_output *, uint32_t flags, int32_t width, int32_t height, int32_t) {
     WaylandOffer *offer = static_cast<WaylandOffer *>(data);
@@ -24,7 +24,8 @@ void output_done(void *, wl_output *) {}
 void output_scale(void *, wl_output *, int32_t) {}
 
 // Bound at version 2 at most: the name and description events never come.
-const wl_output_listener output_listener = {output_geometry, output_mode, output_done, output_scale, nullptr, nullptr};
+const wl_output_listener output_listener = {output_geometry, output_mode, output_done,
+                                            output_scale,    nullptr,     nullptr};
 
 struct Probe {
     WaylandOffer *offer;
