@@ -87,7 +87,9 @@ struct SilentThread {
     int stop;
     int64_t start_ns;     // when the device frame `start_frame` was due
 };
-static SilentThread silent;
+// Never destroyed: a program that ends with the thread still running (a
+// fatal error mid-show) must not run std::thread's destructor on it.
+static SilentThread &silent = *new SilentThread();
 
 static void silent_run(int frames) {
     std::vector<float> buffer(2 * static_cast<size_t>(frames));
@@ -217,7 +219,7 @@ struct Reopen {
     int buffer_frames;
     int ask_server;            // the latency thread knows the server's sinks
 };
-static Reopen reopen;
+static Reopen &reopen = *new Reopen();  // never destroyed, as `silent`
 
 static void reopen_run() {
     close_sdl_device(reopen.lost_id, 1);
