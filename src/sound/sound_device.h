@@ -61,7 +61,7 @@ enum SoundError {
 
 enum SoundOutput {
     SOUND_OUTPUT_DEVICE,  // SDL audio device, mixed in real time by its thread
-    SOUND_OUTPUT_SILENT,  // SDL's dummy device: mixed in real time, heard nowhere
+    SOUND_OUTPUT_SILENT,  // our own silent thread: mixed on the monotonic clock, heard nowhere
     SOUND_OUTPUT_MANUAL   // no device: the caller mixes (tests, offline work)
 };
 
