@@ -21,9 +21,10 @@ void varnServerLatencyStop();
 // Forgets the latest answer and what it knew of the sinks (the stream it
 // measured is gone, and maybe the sink with it).
 void varnServerLatencyForget();
-// 1 with the latest answer in microseconds and its serial number (which
-// changes with every new answer), 0 while there is none.
-int varnServerLatencyRead(int64_t *usec, unsigned *serial);
+// 1 with the latest answer in microseconds, the monotonic time it came
+// (steady clock, in ns) and its serial number (which changes with every new
+// answer), 0 while there is none.
+int varnServerLatencyRead(int64_t *usec, int64_t *at_ns, unsigned *serial);
 // What the server last said of its sinks: 1 it has a default sink to play
 // on, 0 it is there without one (opening a device would fail, or worse),
 // -1 unknown (no server answers, or none is asked).

@@ -53,6 +53,15 @@ struct LatencyFollow {
     int64_t opened_ns;     // when the device opened
 };
 static LatencyFollow latency_follow;
+// The latest mixes of the real device: when each ran and up to which device
+// frame the server had been given by then (under sound_device.lock).
+struct MixMoment {
+    int64_t time_ns;
+    int64_t end;
+};
+#define LATENCY_MIXES 64
+static MixMoment latency_mixes[LATENCY_MIXES];
+static int latency_mix_next = 0;
 
 static int sound_error = SOUND_OK;
 
@@ -458,11 +467,21 @@ void varnSoundDetach(SoundStream *stream) {
 // buffer's play, the record counts from its start), and the delay added.
 static void follow_latency(int64_t now, int frames) {
     LatencyFollow &f = latency_follow;
-    int64_t usec;
+    int64_t usec, at_ns;
     unsigned serial;
-    if (now - f.opened_ns >= latency_ignore_ns && varnServerLatencyRead(&usec, &serial)) {
+    if (now - f.opened_ns >= latency_ignore_ns && varnServerLatencyRead(&usec, &at_ns, &serial)) {
         if (!f.known || serial != f.serial) {
-            double answer = static_cast<double>(usec) * sound_device.rate / 1e6 - sound_device.buffer_frames / 2.0;
+            // What was written when the answer came, less what was queued
+            // then, is what was being heard then; run on in real time to now,
+            // it gives the latency of the mix starting now.
+            int64_t written = 0;
+            for (int i = 0; i < LATENCY_MIXES; i++) {
+                const MixMoment &m = latency_mixes[i];
+                if (m.time_ns && m.time_ns <= at_ns && m.end > written) written = m.end;
+            }
+            double heard = written - static_cast<double>(usec) * sound_device.rate / 1e6 +
+                           static_cast<double>(now - at_ns) * sound_device.rate / 1e9;
+            double answer = static_cast<double>(sound_device.frames_mixed) - heard;
             if (answer < 0) answer = 0;
             f.measured = f.known ? f.measured + (answer - f.measured) * 0.25 : answer;
             if (!f.known) f.first_ns = now;
@@ -514,6 +533,8 @@ static void mix_at(float *out, int frames, int64_t now, unsigned generation) {
         sound_device.mix.mix_time_ns = now;
         sound_device.mix.mixes++;
         sound_device.frames_mixed = start + frames;
+        latency_mixes[latency_mix_next] = MixMoment{now, start + frames};
+        latency_mix_next = (latency_mix_next + 1) % LATENCY_MIXES;
     }
     if (stream) varnStreamNotifyEnd(stream);
 }

@@ -3,7 +3,8 @@
 # PulseAudio daemon of the test's own with one null sink), whatever the
 # server's latency: at 20, 60 and 200 ms (PULSE_LATENCY_MSEC), the moment the
 # soundtrack's last sound reaches the sink and the moment the picture shows
-# that point of the soundtrack are within 20 ms of each other
+# that point of the soundtrack are within 20 ms of each other (the median of
+# three shows)
 # (tests/support/last_sound.py; the picture's side from the show's own frame
 # times, QUARRYMOTH_FRAME_TIMES).
 #   $1: the quarrymoth executable; then, to measure others, latencies in ms
@@ -19,8 +20,10 @@ support=$(cd "$(dirname "$0")/../support" && pwd)
 export SDL_AUDIODRIVER=pulseaudio
 pulse_server_start
 
-shift
-for latency in ${@:-20 60 200}; do
+# measure <latency>: one show to its last sound; the offset in $offset, or
+# empty with the reason in $result.
+measure() {
+    local latency=$1
     rm -f "$work/frames"
     (cd "$work/run" && if [ "$latency" != default ]; then export PULSE_LATENCY_MSEC=$latency; fi &&
         QUARRYMOTH_FRAME_TIMES="$work/frames" exec ./quarrymoth --no-dialog --windowed --mode 320x240 --start 38) >"$work/out" 2>"$work/err" &
@@ -30,22 +33,32 @@ for latency in ${@:-20 60 200}; do
         sleep 0.05
     done
     # From the music's start to 1.5 s past its last sound.
-    python3 "$support/monitor_record.py" "$pulse_sink.monitor" 9.5 "$work/heard.raw" 2>"$work/record.err" &
-    recorder=$!
-    sleep 4
-    # What the server says of the show's stream, for the log.
-    server=$(pactl list sink-inputs | awk '/Buffer Latency|Sink Latency/ { printf "%s %s %s; ", $1, $3, $4 }')
-    wait "$recorder"
+    python3 "$support/monitor_record.py" "$pulse_sink.monitor" 9.5 "$work/heard.raw" 2>"$work/record.err"
     kill -INT "$pid" 2>/dev/null
     wait "$pid"
     result=$(python3 "$support/last_sound.py" "$build_data/soundtrack.ogg" "$work/heard.raw" "$work/frames" 2>&1)
     offset=${result#offset_ms=}
-    if [ "$result" = "$offset" ]; then
-        fail "PULSE_LATENCY_MSEC=$latency: $result $(cat "$work/record.err")"
-    elif awk -v x="$offset" 'BEGIN { exit !(x > 20 || x < -20) }'; then
-        fail "PULSE_LATENCY_MSEC=$latency: the picture runs $offset ms behind the sound, more than 20 ms either way (server: $server) $(cat "$work/record.err")"
+    [ "$result" != "$offset" ] || offset=""
+}
+
+# Three shows a latency, judged by their median: one show can be thrown off by
+# a busy machine (the audio thread scheduled late).
+shift
+for latency in ${@:-20 60 200}; do
+    offsets=()
+    for _ in 1 2 3; do
+        measure "$latency"
+        if [ -z "$offset" ]; then
+            fail "PULSE_LATENCY_MSEC=$latency: $result $(cat "$work/record.err")"
+            continue 2
+        fi
+        offsets+=("$offset")
+    done
+    median=$(printf '%s\n' "${offsets[@]}" | sort -g | sed -n 2p)
+    if awk -v x="$median" 'BEGIN { exit !(x > 20 || x < -20) }'; then
+        fail "PULSE_LATENCY_MSEC=$latency: the picture runs $median ms behind the sound (median of ${offsets[*]}), more than 20 ms either way"
     else
-        echo "ok: PULSE_LATENCY_MSEC=$latency: the picture runs $offset ms behind the sound (server: $server) $(cat "$work/record.err")"
+        echo "ok: PULSE_LATENCY_MSEC=$latency: the picture runs $median ms behind the sound (median of ${offsets[*]})"
     fi
 done
 

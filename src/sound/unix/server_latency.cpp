@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ static char own_pid[32];
 static std::mutex answer_lock;
 static int answer_known = 0;
 static int64_t answer_usec = 0;
+static int64_t answer_ns = 0;
 static unsigned answer_serial = 0;
 static std::atomic<int> sink_state{-1};
 
@@ -33,6 +35,9 @@ static void set_answer(int known, int64_t usec) {
     answer_known = known;
     if (known) {
         answer_usec = usec;
+        answer_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
         answer_serial++;
     }
 }
@@ -157,10 +162,11 @@ void varnServerLatencyForget() {
 
 int varnServerSinkState() { return sink_state; }
 
-int varnServerLatencyRead(int64_t *usec, unsigned *serial) {
+int varnServerLatencyRead(int64_t *usec, int64_t *at_ns, unsigned *serial) {
     std::lock_guard<std::mutex> hold(answer_lock);
     if (!answer_known) return 0;
     *usec = answer_usec;
+    *at_ns = answer_ns;
     *serial = answer_serial;
     return 1;
 }

@@ -7,6 +7,6 @@ void varnServerLatencyStop() {}
 
 void varnServerLatencyForget() {}
 
-int varnServerLatencyRead(int64_t *, unsigned *) { return 0; }
+int varnServerLatencyRead(int64_t *, int64_t *, unsigned *) { return 0; }
 
 int varnServerSinkState() { return -1; }
