@@ -165,4 +165,65 @@ TEST(FlashFilter, AFlashSwellsAndFadesOverSeveralFrames) {
     EXPECT_GT(s.luma.back(), 0.99f);
 }
 
+TEST(FlashTracker, ARiseIsHeldBrieflyAFallLong) {
+    // After a rise the tracker may swing back once FLASH_FILTER_HOLD_BRIGHT
+    // has passed; after a fall only once FLASH_FILTER_HOLD_DARK has.
+    struct Case {
+        const char *what;
+        float from, to;  // the transition
+        float since;     // seconds after it
+        float back;      // the value asked for then
+        int allowed;
+    } cases[] = {
+        {"back down early in a rise's hold", 0.0f, 0.5f, 0.1f, 0.0f, 0},
+        {"staying up in a rise's hold", 0.0f, 0.5f, 0.1f, 0.45f, 1},
+        {"back down after a rise's hold", 0.0f, 0.5f, FLASH_FILTER_HOLD_BRIGHT, 0.0f, 1},
+        {"back up at the end of a rise's hold time, after a fall", 0.5f, 0.0f, FLASH_FILTER_HOLD_BRIGHT, 0.5f, 0},
+        {"back up late in a fall's hold", 0.5f, 0.0f, FLASH_FILTER_HOLD_DARK - 0.05f, 0.5f, 0},
+        {"back up after a fall's hold", 0.5f, 0.0f, FLASH_FILTER_HOLD_DARK, 0.5f, 1},
+    };
+    for (const Case &c : cases) {
+        FlashTrack t;
+        flash_track_start(&t, c.from);
+        ASSERT_NE(flash_track_step(&t, c.to, FLASH_FILTER_LUMA_STEP, FLASH_FILTER_DARK), 0) << c.what;
+        t.since = c.since;
+        EXPECT_EQ(flash_track_allows(&t, c.back, FLASH_FILTER_LUMA_STEP), c.allowed) << c.what;
+    }
+    // Four transitions in a row take longer than a second whichever comes first.
+    EXPECT_GT(2 * FLASH_FILTER_HOLD_BRIGHT + FLASH_FILTER_HOLD_DARK, 1.0f + 2.0f / 60);
+    EXPECT_GT(FLASH_FILTER_HOLD_BRIGHT + 2 * FLASH_FILTER_HOLD_DARK, 1.0f + 2.0f / 60);
+}
+
+TEST(FlashFilter, HeldRegionsEndInRampsNotSteps) {
+    // A strobe over one cell-sized square in the middle: the gains and mixes
+    // around it fall off over several cells, each vertex within a small step
+    // of its neighbours, and the far corners are left alone.
+    const int x0 = FLASH_SAMPLE_COLUMNS / 2, y0 = FLASH_SAMPLE_ROWS / 2;
+    static FlashFilter f;
+    flash_filter_reset(&f);
+    std::vector<uint8_t> samples(3 * FLASH_SAMPLE_COUNT);
+    float steepest = 0, least = 1;
+    for (int n = 0; n < 120; n++) {
+        uint8_t lit = (n / 3) % 2 ? 255 : 0;
+        for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
+            for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++) {
+                uint8_t v = x >= x0 && x < x0 + FLASH_CELL_SAMPLES && y >= y0 && y < y0 + FLASH_CELL_SAMPLES ? lit : 40;
+                fill(&samples[3 * (y * FLASH_SAMPLE_COLUMNS + x)], v, v, v);
+            }
+        flash_filter_step(&f, samples.data(), 1.0f / 60);
+        for (const float *grid : {f.vertex_gain, f.vertex_mix})
+            for (int vy = 0; vy < FLASH_VERTEX_ROWS; vy++)
+                for (int vx = 0; vx < FLASH_VERTEX_COLUMNS; vx++) {
+                    float v = grid[vy * FLASH_VERTEX_COLUMNS + vx];
+                    least = fminf(least, v);
+                    if (vx > 0) steepest = fmaxf(steepest, fabsf(v - grid[vy * FLASH_VERTEX_COLUMNS + vx - 1]));
+                    if (vy > 0) steepest = fmaxf(steepest, fabsf(v - grid[(vy - 1) * FLASH_VERTEX_COLUMNS + vx]));
+                }
+        EXPECT_EQ(f.vertex_gain[0], 1.0f) << n;
+        EXPECT_EQ(f.vertex_mix[0], 1.0f) << n;
+    }
+    EXPECT_LT(least, 0.5f);  // the square was held
+    EXPECT_LE(steepest, FLASH_FILTER_SLOPE + 0.001f);
+}
+
 }  // namespace
