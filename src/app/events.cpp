@@ -4,12 +4,12 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <csignal>
 
 #include "app/shell.h"
 #include "devtools/path_ticks.h"
 #include "devtools/video_export.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "sound/show_clock.h"
 
@@ -65,16 +65,10 @@ void varnWndProc(const SDL_Event *event) {
 
 // The first signal ends the show (or the offline render) after its frame; a
 // second one during a video stops it at once.
-static void on_signal(int) {
+static void on_interrupt() {
     quit_requested++;
     varnMessageBoxInterrupt();  // an open box would hold the quit
     varnVideoInterrupt();
 }
 
-void varnInstallSignalHandlers() {
-    struct sigaction action = {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
+void varnInstallSignalHandlers() { varnOnInterrupt(on_interrupt); }

@@ -13,6 +13,7 @@ union SDL_Event;
 
 void varnWndProc(const SDL_Event *event);
 
-// Installs SIGINT and SIGTERM handlers that request the quit like Escape;
+// Installs SIGINT and SIGTERM handlers (on Windows the console's control
+// handler: Ctrl+C, closing the console) that request the quit like Escape;
 // a second one during a video stops it at once (devtools/video_export.h).
 void varnInstallSignalHandlers();

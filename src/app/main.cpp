@@ -12,9 +12,11 @@
 #include "devtools/output_dir.h"
 #include "platform/data_dir.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 int main(int argc, char **argv) {
+    varnAttachConsole();  // a Windows program's --help, messages and timers
     // Fatal errors and warnings show their box and restore the desktop.
     varnSetReportHooks(varnShowMessageBox, varnCloseWindow);
     varnSetDefaultSettings();

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "devtools/video_export.h"
+#include "platform/process.h"
 #include "show/frame_plan.h"
 #include "sound/show_clock.h"
 
@@ -75,7 +76,7 @@ static OptionsResult usage_error(FILE *err, const char *fmt, const char *what) {
 // into out; 0 when it does not fit.
 static int absolute_path(const char *path, char *out, size_t size) {
     int n;
-    if (path[0] == '/') {
+    if (varnPathIsAbsolute(path)) {
         n = snprintf(out, size, "%s", path);
     } else {
         char cwd[4096];

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/process.h"
+
 char devtools_output_dir[4096] = ".";
 
 int varnSetOutputDir(const char *path) {
     char joined[sizeof devtools_output_dir];
     int n;
-    if (path[0] == '/') {
+    if (varnPathIsAbsolute(path)) {
         n = snprintf(joined, sizeof joined, "%s", path);
     } else {
         char cwd[sizeof devtools_output_dir];
@@ -40,10 +42,11 @@ int varnMakeDirectories(const char *path) {
     memcpy(partial, path, length + 1);
     // Each prefix ending before a slash, then the whole path.
     for (size_t i = 1; i <= length; i++) {
-        if (partial[i] != '/' && partial[i] != '\0') continue;
+        if (!varnIsPathSeparator(partial[i]) && partial[i] != '\0') continue;
         char kept = partial[i];
         partial[i] = '\0';
-        if (mkdir(partial, 0777) != 0 && errno != EEXIST) return errno;
+        int made = varnMakeDirectory(partial);
+        if (made != 0 && made != EEXIST) return made;
         partial[i] = kept;
     }
     struct stat st;

@@ -10,13 +10,14 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "platform/process.h"
 
 // exe_dir with exactly one final '/'.
 static std::string with_slash(const char *exe_dir) {
     std::string dir = exe_dir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    while (dir.size() > 1 && varnIsPathSeparator(dir.back())) dir.pop_back();
     if (dir.empty()) return "./";
-    if (dir.back() != '/') dir += '/';
+    if (!varnIsPathSeparator(dir.back())) dir += '/';
     return dir;
 }
 

@@ -11,6 +11,11 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+// Enumerants newer than some systems' glext.h (mingw-w64's among them).
+#ifndef GL_FRAMEBUFFER_FLIP_Y_MESA
+#define GL_FRAMEBUFFER_FLIP_Y_MESA 0x8BBB
+#endif
+
 extern PFNGLMULTITEXCOORD2FARBPROC varn_glMultiTexCoord2fARB;
 extern PFNGLACTIVETEXTUREARBPROC varn_glActiveTextureARB;
 extern PFNGLCLIENTACTIVETEXTUREARBPROC varn_glClientActiveTextureARB;

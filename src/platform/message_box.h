@@ -1,4 +1,5 @@
-// Message boxes captioned with the show title, in GTK 3.
+// Message boxes captioned with the show title: GTK 3 on Unix
+// (unix/message_box.cpp), MessageBox on Windows (win32/message_box.cpp).
 //
 // A box is shown only where somebody can answer it: not in a batch render
 // (varnMessageBoxesOff), not after a quit signal, not without a display
@@ -18,8 +19,12 @@
 void varnMessageBoxesOff();
 // Async-signal-safe: a quit signal arrived; no box from now on, an open one closes.
 void varnMessageBoxInterrupt();
+// 1 once varnMessageBoxInterrupt has been called.
+int varnMessageBoxInterrupted();
 // 1 when a message box can be shown to somebody.
 int varnMessageBoxesAllowed();
+// The system's part of that: a display named (Unix), the desktop (Windows).
+int varnMessageBoxScreen();
 // The error box (fatal non-zero) or the warning box; returns when it is closed.
 // Has the signature of the report hook of core/fatal.h.
 void varnShowMessageBox(int fatal, const char *text);

@@ -268,11 +268,14 @@ static int driver_reaches_display(const char *name, const char *variable) {
 }
 
 int varnHeadlessVideoDriver() {
-    const char *driver = getenv("SDL_VIDEODRIVER");
+    // SDL's own reading: on Windows the C library's copy of the environment
+    // misses what SDL_setenv put there (--video chooses the offscreen driver so).
+    const char *driver = SDL_getenv("SDL_VIDEODRIVER");
     return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
 }
 
 int varnDisplayFound() {
+    if (varnDesktopAlwaysThere()) return 1;
     const char *driver = getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return 1;
     switch (choose_driver()) {

@@ -49,8 +49,13 @@ void varnCloseWindow();
 // when SDL's Wayland start fails. Without one SDL would fall back to its
 // offscreen driver and play the show where nobody sees it; a compositor
 // without a seat and no X display gives a line on stderr saying so. Call
-// before any window opens; nothing is left initialised but the choice.
+// before any window opens; nothing is left initialised but the choice. On
+// Windows the desktop is always there.
 int varnDisplayFound();
+// 1 where the system's own desktop is always there to open windows on
+// (Windows); 0 where a display has to be found (X11, Wayland). In
+// unix/display_found.cpp and win32/display_found.cpp.
+int varnDesktopAlwaysThere();
 // The current display mode of the first display in pixels: 1 with its size, 0
 // when SDL cannot start its video or tell the mode. On native Wayland the
 // size is the one the compositor gives for its first output's mode (SDL

@@ -2,13 +2,13 @@
 #include "sound/sound_device.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "core/fatal.h"
+#include "sound/driver_messages.h"
 #include "sound/sound_stream.h"
 
 SoundDevice sound_device;
@@ -45,25 +45,6 @@ static void reset_mix_record() {
     mix.mix_time_ns = 0;
 }
 
-// ALSA's error handler type; ours prints nothing.
-typedef void (*AlsaErrorHandler)(const char *file, int line, const char *function, int err, const char *fmt, ...);
-static void alsa_quiet(const char *, int, const char *, int, const char *, ...) {}
-
-// Without a sound card the ALSA library prints a stream of its own
-// configuration errors on stderr while SDL tries to open its default device;
-// SDL's error text says what matters in one line. The library is the one SDL
-// has loaded (never loaded here); its handler stays quiet from then on.
-static void quiet_alsa() {
-    const char *driver = SDL_GetCurrentAudioDriver();
-    if (!driver || strcmp(driver, "alsa") != 0) return;
-    void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
-    if (!alsa) return;
-    typedef int (*SetHandler)(AlsaErrorHandler);
-    SetHandler set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-    if (set) set(alsa_quiet);
-    dlclose(alsa);
-}
-
 // Starts SDL's audio with `driver` (null: SDL_AUDIODRIVER or SDL's own choice)
 // and opens its default device; the device id, or 0 with SDL's reason in
 // `why` and the audio subsystem stopped.
@@ -76,7 +57,7 @@ static SDL_AudioDeviceID open_sdl_device(const char *driver, int rate, SDL_Audio
         snprintf(why, why_size, "%s", SDL_GetError());
         return 0;
     }
-    quiet_alsa();
+    varnQuietDriverMessages();
     SDL_AudioSpec want = {};
     want.freq = rate;
     want.format = AUDIO_F32SYS;

@@ -1,5 +1,6 @@
-// Settings dialog (GTK 3), laid out from the dialog template: positions and
-// sizes in dialog units, converted to pixels from the dialog font's metrics.
+// Settings dialog (GTK 3), laid out from the dialog template (app/dialog_template.h):
+// positions and sizes in dialog units, converted to pixels from the dialog
+// font's metrics.
 #include "app/dialog.h"
 
 #include <gtk/gtk.h>
@@ -8,86 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/dialog_template.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "platform/toolkit.h"
 #include "platform/window.h"
 
-// Control ids of the template. 2 is the cancel id: Exit, the close box, Escape
-// and a quit signal all arrive as it.
-enum {
-    IDC_STATIC = -1,
-    IDC_CANCEL = 2,
-    IDC_RUN = 1000,
-    IDC_FULLSCREEN = 1003,
-    IDC_MODE_640 = 1004,
-    IDC_MODE_800 = 1005,
-    IDC_MODE_1024 = 1006,
-    IDC_LOOP = 1007,
-    IDC_VSYNC = 1008,
-    IDC_FSAA = 1009,
-    IDC_MODE_DESKTOP = 1010,
-    IDC_MODE_CUSTOM = 1011,
-    IDC_REDUCE_FLASHING = 1012,
-};
-
-enum DialogItemKind {
-    ITEM_DEFAULT_BUTTON,
-    ITEM_BUTTON,
-    ITEM_CHECK_BOX,
-    ITEM_RADIO_BUTTON,
-    ITEM_GROUP_BOX,
-    ITEM_STATIC_TEXT  // left-aligned, wrapped within its rectangle; no tab stop
-};
-
-// One control of the template; x, y, w, h in dialog units.
-struct DialogItem {
-    int id;
-    DialogItemKind kind;
-    const char *text;
-    int x, y, w, h;
-};
-
-// Dialog 101: client area 114 x 178 dialog units, "Verdana" 8. The controls
-// in template order, which is the tab order; the display-mode radio buttons
-// form one group, reached by Tab through the checked one and moved by the
-// arrow keys. "Desktop" carries the desktop's size, "Desktop (1920x1080)",
-// and is disabled when none was found. The last mode row is there only for a
-// size from the command line that is none of the others (its caption is the
-// size): then everything below it moves down by one row, MODE_ROW units.
-// Below the group box, above the buttons, two rows of text warn of the
-// show's flashing lights beside the "Reduce flashing" box that limits them.
-enum { SETUP_DIALOG_WIDTH = 114, SETUP_DIALOG_HEIGHT = 178, MODE_ROW = 11, CUSTOM_ROW_Y = 62 };
-static const char *const setup_dialog_font = "Verdana";
-static const int setup_dialog_font_points = 8;
-static const DialogItem setup_dialog_items[] = {
-    {IDC_RUN, ITEM_DEFAULT_BUTTON, "Run", 7, 156, 30, 15},
-    {IDC_FULLSCREEN, ITEM_CHECK_BOX, "Fullscreen", 15, 64, 48, 10},
-    {IDC_MODE_640, ITEM_RADIO_BUTTON, "640x480", 15, 18, 47, 10},
-    {IDC_MODE_800, ITEM_RADIO_BUTTON, "800x600", 15, 29, 47, 10},
-    {IDC_MODE_1024, ITEM_RADIO_BUTTON, "1024x768", 15, 40, 51, 10},
-    {IDC_MODE_DESKTOP, ITEM_RADIO_BUTTON, "Desktop", 15, 51, 88, 10},
-    {IDC_MODE_CUSTOM, ITEM_RADIO_BUTTON, "", 15, CUSTOM_ROW_Y, 51, 10},
-    {IDC_STATIC, ITEM_GROUP_BOX, "Display mode", 7, 5, 100, 127},
-    {IDC_CANCEL, ITEM_BUTTON, "Exit", 77, 156, 30, 15},
-    {IDC_LOOP, ITEM_CHECK_BOX, "Loop", 15, 77, 48, 10},
-    {IDC_VSYNC, ITEM_CHECK_BOX, "VSync", 15, 89, 48, 10},
-    {IDC_FSAA, ITEM_CHECK_BOX, "FSAA", 15, 102, 48, 10},
-    {IDC_REDUCE_FLASHING, ITEM_CHECK_BOX, "Reduce flashing", 15, 115, 80, 10},
-    {IDC_STATIC, ITEM_STATIC_TEXT, "Warning: the show contains rapidly flashing lights.", 7, 136, 100, 16},
-};
-enum { SETUP_DIALOG_ITEM_COUNT = sizeof setup_dialog_items / sizeof setup_dialog_items[0] };
-
-// The radio buttons' ids in the order of display_modes.
-static const int mode_ids[DISPLAY_MODE_COUNT] = {IDC_MODE_640, IDC_MODE_800, IDC_MODE_1024};
-
 // The open dialog: its window, one widget per template item (null for the
 // custom row when it is left out), the custom row's size, and the result (-1
 // while it is open).
 struct SetupDialog {
     GtkWidget *window;
-    GtkWidget *items[SETUP_DIALOG_ITEM_COUNT];
+    GtkWidget *items[SETUP_DIALOG_ITEMS_MAX];
     int custom_width, custom_height;
     int result;
 };
@@ -99,19 +33,14 @@ struct DialogUnits {
     int base_x, base_y;
 };
 
-void varnGetDialogStartState(const Options *options, DialogControls *controls) {
-    varnControlsFromSettings(controls);
-    controls->vsync = !(options && options->vsync_option == 0);
-}
-
 static GtkWidget *item_widget(const SetupDialog *dlg, int id) {
-    for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++)
+    for (int i = 0; i < setup_dialog_item_count; i++)
         if (setup_dialog_items[i].id == id) return dlg->items[i];
     return nullptr;
 }
 
-static int is_checked(const SetupDialog *dlg, int id) {
-    GtkWidget *w = item_widget(dlg, id);
+static int is_checked(const void *dlg, int id) {
+    GtkWidget *w = item_widget(static_cast<const SetupDialog *>(dlg), id);
     return w && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)) ? 1 : 0;
 }
 
@@ -128,16 +57,7 @@ static void varnSetupDlgProc(SetupDialog *dlg, int id) {
         dlg->result = DIALOG_EXIT;
     } else if (id == IDC_RUN) {
         DialogControls controls;
-        controls.fullscreen = is_checked(dlg, IDC_FULLSCREEN);
-        controls.vsync = is_checked(dlg, IDC_VSYNC);
-        controls.loop = is_checked(dlg, IDC_LOOP);
-        controls.fsaa = is_checked(dlg, IDC_FSAA);
-        controls.reduce_flashing = is_checked(dlg, IDC_REDUCE_FLASHING);
-        for (int i = 0; i < DISPLAY_MODE_COUNT; i++) controls.mode_checked[i] = is_checked(dlg, mode_ids[i]);
-        controls.desktop_checked = is_checked(dlg, IDC_MODE_DESKTOP);
-        controls.custom_checked = is_checked(dlg, IDC_MODE_CUSTOM);
-        controls.custom_width = dlg->custom_width;
-        controls.custom_height = dlg->custom_height;
+        varnDialogReadControls(is_checked, dlg, dlg->custom_width, dlg->custom_height, &controls);
         varnSettingsFromControls(&controls);
         dlg->result = DIALOG_RUN;
     }
@@ -251,28 +171,10 @@ static void indent_group_caption(GtkWidget *frame, const DialogUnits *units, int
     gtk_frame_set_label_align(GTK_FRAME(frame), xalign, 0.5f);
 }
 
-// The item as this dialog lays it out: the caption of a mode row that
-// carries a size, and everything below the custom row one row further down
-// when that row is there.
-static DialogItem laid_out(const DialogItem *item, const SetupDialog *dlg, int custom_row, char *caption,
-                           size_t size) {
-    DialogItem d = *item;
-    if (d.id == IDC_MODE_DESKTOP && desktop_width > 0) {
-        snprintf(caption, size, "Desktop (%dx%d)", desktop_width, desktop_height);
-        d.text = caption;
-    } else if (d.id == IDC_MODE_CUSTOM) {
-        snprintf(caption, size, "%dx%d", dlg->custom_width, dlg->custom_height);
-        d.text = caption;
-    }
-    if (custom_row && d.kind == ITEM_GROUP_BOX) d.h += MODE_ROW;
-    if (custom_row && d.kind != ITEM_GROUP_BOX && d.y > CUSTOM_ROW_Y) d.y += MODE_ROW;
-    return d;
-}
-
 static void build_dialog(SetupDialog *dlg, int custom_row) {
     GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     dlg->window = window;
-    gtk_window_set_title(GTK_WINDOW(window), "VARN");
+    gtk_window_set_title(GTK_WINDOW(window), setup_dialog_caption);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_modal(GTK_WINDOW(window), TRUE);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
@@ -289,11 +191,12 @@ static void build_dialog(SetupDialog *dlg, int custom_row) {
     GtkWidget *radio_leader = nullptr;
     GList *focus_chain = nullptr;
     for (int pass = 0; pass < 2; pass++) {
-        for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++) {
+        for (int i = 0; i < setup_dialog_item_count; i++) {
             if ((setup_dialog_items[i].kind == ITEM_GROUP_BOX) != (pass == 0)) continue;
             if (setup_dialog_items[i].id == IDC_MODE_CUSTOM && !custom_row) continue;
             char caption[64];
-            DialogItem laid = laid_out(&setup_dialog_items[i], dlg, custom_row, caption, sizeof caption);
+            DialogItem laid = varnDialogItemLaidOut(&setup_dialog_items[i], custom_row, dlg->custom_width,
+                                                    dlg->custom_height, caption, sizeof caption);
             const DialogItem *item = &laid;
             GtkWidget *w = make_item(item, radio_leader);
             if (item->kind == ITEM_RADIO_BUTTON && !radio_leader) radio_leader = w;
@@ -304,7 +207,7 @@ static void build_dialog(SetupDialog *dlg, int custom_row) {
             dlg->items[i] = w;
         }
     }
-    for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++)
+    for (int i = 0; i < setup_dialog_item_count; i++)
         if (setup_dialog_items[i].kind != ITEM_GROUP_BOX && setup_dialog_items[i].kind != ITEM_STATIC_TEXT &&
             dlg->items[i])
             focus_chain = g_list_append(focus_chain, dlg->items[i]);
@@ -315,7 +218,7 @@ static void build_dialog(SetupDialog *dlg, int custom_row) {
 
     // Enter presses the default button unless another push button has the
     // focus; the focus starts on the first tab stop.
-    for (int i = 0; i < SETUP_DIALOG_ITEM_COUNT; i++) {
+    for (int i = 0; i < setup_dialog_item_count; i++) {
         if (setup_dialog_items[i].kind != ITEM_DEFAULT_BUTTON) continue;
         gtk_widget_set_can_default(dlg->items[i], TRUE);
         gtk_widget_grab_default(dlg->items[i]);
@@ -330,15 +233,12 @@ static void build_dialog(SetupDialog *dlg, int custom_row) {
 }
 
 static void show_start_state(const SetupDialog *dlg, const DialogControls &controls) {
-    set_checked(dlg, IDC_FULLSCREEN, controls.fullscreen);
-    set_checked(dlg, IDC_LOOP, controls.loop);
-    set_checked(dlg, IDC_VSYNC, controls.vsync);
-    set_checked(dlg, IDC_FSAA, controls.fsaa);
-    set_checked(dlg, IDC_REDUCE_FLASHING, controls.reduce_flashing);
-    for (int i = 0; i < DISPLAY_MODE_COUNT; i++)
-        if (controls.mode_checked[i]) set_checked(dlg, mode_ids[i], 1);
-    set_checked(dlg, IDC_MODE_DESKTOP, controls.desktop_checked);
-    set_checked(dlg, IDC_MODE_CUSTOM, controls.custom_checked);
+    // A radio button is only ever checked: unchecking one would check another.
+    for (int i = 0; i < setup_dialog_item_count; i++) {
+        int id = setup_dialog_items[i].id;
+        int checked = varnDialogStartChecked(&controls, id);
+        if (setup_dialog_items[i].kind == ITEM_CHECK_BOX || checked) set_checked(dlg, id, checked);
+    }
 }
 
 // Destroys the window and lets the toolkit and the X server finish with it, so

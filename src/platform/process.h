@@ -1,0 +1,22 @@
+// Platform layer: what differs per operating system about the process
+// itself: its file names and directories, its interrupts and its console
+// (unix/process.cpp, win32/process.cpp).
+#pragma once
+
+// 1 for a character that ends a path component: '/' (on Windows '\\' too).
+int varnIsPathSeparator(char c);
+// 1 for a path that does not depend on the current directory: "/x" (on
+// Windows also "C:\x", "C:/x" and "\\server\share").
+int varnPathIsAbsolute(const char *path);
+// Makes one directory, not its parents: 0, or the errno of the failure
+// (EEXIST when something of that name is there already).
+int varnMakeDirectory(const char *path);
+// Calls `handler` on an interrupt: Ctrl+C or SIGTERM on Unix; Ctrl+C,
+// Ctrl+Break, closing the console, logging off or shutting down on Windows,
+// where it runs on a thread of the system's and the process is given a few
+// seconds to end by itself. Async-signal-safe handlers only.
+void varnOnInterrupt(void (*handler)());
+// Sends stdout and stderr to the console the program was started from, where
+// they go nowhere yet (a Windows program without a console of its own);
+// nothing where they already lead somewhere.
+void varnAttachConsole();
