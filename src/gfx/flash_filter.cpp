@@ -40,15 +40,21 @@ float flash_red(const uint8_t rgb[3]) {
 void flash_track_start(FlashTrack *t, float value) {
     t->low = t->high = value;
     t->direction = 0;
-    t->since = FLASH_FILTER_HOLD;
+    t->since = FLASH_FILTER_HOLD_DARK;
+}
+
+float flash_track_hold(const FlashTrack *t) {
+    return t->direction > 0 ? FLASH_FILTER_HOLD_BRIGHT : FLASH_FILTER_HOLD_DARK;
 }
 
 int flash_track_step(FlashTrack *t, float value, float step, float dark_limit) {
     if (value > t->high) t->high = value;
     if (value < t->low) t->low = value;
     int made = 0;
-    if (t->direction <= 0 && value - t->low >= step && t->low < dark_limit) made = 1;
-    else if (t->direction >= 0 && t->high - value >= step && value < dark_limit) made = -1;
+    if (t->direction <= 0 && value - t->low >= step && t->low < dark_limit)
+        made = 1;
+    else if (t->direction >= 0 && t->high - value >= step && value < dark_limit)
+        made = -1;
     if (made) {
         t->direction = made;
         t->low = t->high = value;
@@ -58,7 +64,7 @@ int flash_track_step(FlashTrack *t, float value, float step, float dark_limit) {
 }
 
 int flash_track_allows(const FlashTrack *t, float value, float step) {
-    if (t->direction == 0 || t->since >= FLASH_FILTER_HOLD) return 1;
+    if (t->direction == 0 || t->since >= flash_track_hold(t)) return 1;
     return t->direction > 0 ? t->high - value < step : value - t->low < step;
 }
 
@@ -77,13 +83,17 @@ SampleRange sample_range(const FlashSample *s, float seconds) {
     SampleRange r = {-UNBOUNDED, UNBOUNDED, -UNBOUNDED, UNBOUNDED};
     // A hair inside the step, so that rounding cannot complete a transition.
     const float luma_step = FLASH_FILTER_LUMA_STEP * 0.98f, red_step = FLASH_FILTER_RED_STEP * 0.98f;
-    if (s->luma.direction != 0 && s->luma.since < FLASH_FILTER_HOLD) {
-        if (s->luma.direction > 0) r.luma_low = s->luma.high - luma_step;
-        else r.luma_high = s->luma.low + luma_step;
+    if (s->luma.direction != 0 && s->luma.since < flash_track_hold(&s->luma)) {
+        if (s->luma.direction > 0)
+            r.luma_low = s->luma.high - luma_step;
+        else
+            r.luma_high = s->luma.low + luma_step;
     }
-    if (s->red.direction != 0 && s->red.since < FLASH_FILTER_HOLD) {
-        if (s->red.direction > 0) r.red_low = s->red.high - red_step;
-        else r.red_high = s->red.low + red_step;
+    if (s->red.direction != 0 && s->red.since < flash_track_hold(&s->red)) {
+        if (s->red.direction > 0)
+            r.red_low = s->red.high - red_step;
+        else
+            r.red_high = s->red.low + red_step;
     }
     float shown = flash_luminance(s->shown), reach = FLASH_FILTER_SWELL * seconds;
     if (shown - reach > r.luma_low) r.luma_low = shown - reach;
@@ -117,8 +127,10 @@ float largest_allowed(Allows allows) {
     float lo = 0.0f, hi = 1.0f;
     for (int k = 0; k < MIX_STEPS; k++) {
         float mid = 0.5f * (lo + hi);
-        if (allows(mid)) lo = mid;
-        else hi = mid;
+        if (allows(mid))
+            lo = mid;
+        else
+            hi = mid;
     }
     return lo;
 }
@@ -128,21 +140,41 @@ int sample_index(int cx, int cy, int x, int y) {
 }
 
 // Cell values made smooth from below: no cell more than FLASH_FILTER_SLOPE
-// above a neighbour, so a held region fades out over a few cells instead of
-// ending at a cell's edge.
+// above a neighbour, then none above the mean of its 3 x 3 neighbourhood
+// (twice), so that a held region fades out over a few cells in a ramp
+// instead of showing their edges. Values only ever go down.
 void smooth_from_below(float *cells) {
+    // A sweep forward and one back, as a distance transform: every limit
+    // reaches across the whole grid.
     for (int pass = 0; pass < 4; pass++)
+        for (int k = 0; k < FLASH_CELL_ROWS * FLASH_CELL_COLUMNS; k++) {
+            int i = pass % 2 ? FLASH_CELL_ROWS * FLASH_CELL_COLUMNS - 1 - k : k;
+            int cy = i / FLASH_CELL_COLUMNS, cx = i % FLASH_CELL_COLUMNS;
+            float &v = cells[i];
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) {
+                    int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= FLASH_CELL_COLUMNS || ny >= FLASH_CELL_ROWS) continue;
+                    float limit = cells[ny * FLASH_CELL_COLUMNS + nx] + FLASH_FILTER_SLOPE;
+                    if (v > limit) v = limit;
+                }
+        }
+    static float blurred[FLASH_CELL_COLUMNS * FLASH_CELL_ROWS];
+    for (int pass = 0; pass < 2; pass++) {
         for (int cy = 0; cy < FLASH_CELL_ROWS; cy++)
             for (int cx = 0; cx < FLASH_CELL_COLUMNS; cx++) {
-                float &v = cells[cy * FLASH_CELL_COLUMNS + cx];
-                for (int dy = -1; dy <= 1; dy++)
-                    for (int dx = -1; dx <= 1; dx++) {
-                        int nx = cx + dx, ny = cy + dy;
-                        if (nx < 0 || ny < 0 || nx >= FLASH_CELL_COLUMNS || ny >= FLASH_CELL_ROWS) continue;
-                        float limit = cells[ny * FLASH_CELL_COLUMNS + nx] + FLASH_FILTER_SLOPE;
-                        if (v > limit) v = limit;
-                    }
+                float sum = 0;
+                int n = 0;
+                for (int ny = cy - 1; ny <= cy + 1; ny++)
+                    for (int nx = cx - 1; nx <= cx + 1; nx++)
+                        if (nx >= 0 && ny >= 0 && nx < FLASH_CELL_COLUMNS && ny < FLASH_CELL_ROWS) {
+                            sum += cells[ny * FLASH_CELL_COLUMNS + nx];
+                            n++;
+                        }
+                blurred[cy * FLASH_CELL_COLUMNS + cx] = sum / n;
             }
+        for (int i = 0; i < FLASH_CELL_COLUMNS * FLASH_CELL_ROWS; i++) cells[i] = fminf(cells[i], blurred[i]);
+    }
 }
 
 // The vertices: the least of the cells around each.
@@ -168,7 +200,8 @@ float vertex_blend(const float *vertices, float u, float v) {
     float fx = x - x0, fy = y - y0;
     const float *m = vertices;
     float bottom = m[y0 * FLASH_VERTEX_COLUMNS + x0] * (1 - fx) + m[y0 * FLASH_VERTEX_COLUMNS + x0 + 1] * fx;
-    float top = m[(y0 + 1) * FLASH_VERTEX_COLUMNS + x0] * (1 - fx) + m[(y0 + 1) * FLASH_VERTEX_COLUMNS + x0 + 1] * fx;
+    float top =
+        m[(y0 + 1) * FLASH_VERTEX_COLUMNS + x0] * (1 - fx) + m[(y0 + 1) * FLASH_VERTEX_COLUMNS + x0 + 1] * fx;
     return bottom * (1 - fy) + top * fy;
 }
 
@@ -179,9 +212,13 @@ float sample_v(int sy) { return (sy + 0.5f) / FLASH_SAMPLE_ROWS; }
 
 void flash_filter_reset(FlashFilter *f) { f->started = 0; }
 
-float flash_filter_mix_at(const FlashFilter *f, float u, float v) { return vertex_blend(f->vertex_mix, u, v); }
+float flash_filter_mix_at(const FlashFilter *f, float u, float v) {
+    return vertex_blend(f->vertex_mix, u, v);
+}
 
-float flash_filter_gain_at(const FlashFilter *f, float u, float v) { return vertex_blend(f->vertex_gain, u, v); }
+float flash_filter_gain_at(const FlashFilter *f, float u, float v) {
+    return vertex_blend(f->vertex_gain, u, v);
+}
 
 int flash_filter_passes(const FlashFilter *f) {
     for (int i = 0; i < FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS; i++)
@@ -251,7 +288,8 @@ void flash_filter_step(FlashFilter *f, const uint8_t *samples, float seconds) {
             int i = sy * FLASH_SAMPLE_COLUMNS + sx;
             FlashSample &s = f->samples[i];
             uint8_t c[3];
-            shown_for(s.shown, samples + 3 * i, gains[i], flash_filter_mix_at(f, sample_u(sx), sample_v(sy)), c);
+            shown_for(s.shown, samples + 3 * i, gains[i], flash_filter_mix_at(f, sample_u(sx), sample_v(sy)),
+                      c);
             for (int k = 0; k < 3; k++) s.shown[k] = c[k];
             flash_track_step(&s.luma, flash_luminance(c), FLASH_FILTER_LUMA_STEP, FLASH_FILTER_DARK);
             flash_track_step(&s.red, flash_red(c), FLASH_FILTER_RED_STEP, UNBOUNDED);

@@ -7,10 +7,14 @@
 // relative luminance and of its saturated-red value ((R - G - B) x 320 where
 // R/(R+G+B) >= 0.8, linear values). A swing of FLASH_FILTER_LUMA_STEP in
 // luminance (or FLASH_FILTER_RED_STEP in red) from the last extreme is a
-// transition; after one, the sample is held for FLASH_FILTER_HOLD seconds:
-// it may go on in the same direction, but not swing back by a step. So no
+// transition; after one, the sample is held: it may go on in the same
+// direction, but not swing back by a step, for FLASH_FILTER_HOLD_BRIGHT
+// seconds after a rise and FLASH_FILTER_HOLD_DARK after a fall. So no
 // sample makes more than three transitions in any second, one and a half
 // flashes, below both the three-a-second limit and the extended rule's two.
+// The bright hold is the short one: holding a bright state up keeps the
+// picture shown last where the frame goes dark (a ghost), holding a dark
+// state down only dims the new frame.
 //
 // Two controls per cell work the hold. A gain dims the new frame where it
 // would show too bright: the largest (to 1/64) that keeps every sample of
@@ -20,7 +24,8 @@
 // extreme its hold keeps, and within FLASH_FILTER_SWELL a second of what it
 // showed last, so that a flash swells and fades over a few frames. Both
 // controls are made smooth across cells from below (no cell more than
-// FLASH_FILTER_SLOPE above a neighbour), a grid vertex takes the least of
+// FLASH_FILTER_SLOPE above a neighbour, then none above the mean of its
+// neighbourhood, twice: ramps without steps), a grid vertex takes the least of
 // the cells around it, and a point of the picture the bilinear blend of its
 // cell's four vertices, so no point gets more than its cell allows. A strobe
 // thus becomes a dimmer pulse about once a second; light that only moves
@@ -47,14 +52,17 @@ const float FLASH_FILTER_RED_STEP = 14.0f;
 // Swings between states all brighter than this are no flash (a flash's
 // darker state is below 0.8; counting up to here keeps clear of it).
 const float FLASH_FILTER_DARK = 0.85f;
-// Seconds a sample is held after a transition: three fit in a second, four
-// do not.
-const float FLASH_FILTER_HOLD = 0.45f;
+// Seconds a sample is held after a transition: briefly after a rise (the
+// bright state of a flash is a short pulse), long after a fall. Four
+// transitions in a row span two holds of one kind and one of the other,
+// 1.3 s at least; three fit in a second.
+const float FLASH_FILTER_HOLD_BRIGHT = 0.25f;
+const float FLASH_FILTER_HOLD_DARK = 0.8f;
 // Luminance a sample may gain or lose a second: a flash swells and fades
 // over about a sixth of a second instead of striking at once.
 const float FLASH_FILTER_SWELL = 6.0f;
 // How much a cell's gain or mix may exceed a neighbour's.
-const float FLASH_FILTER_SLOPE = 0.25f;
+const float FLASH_FILTER_SLOPE = 0.18f;
 
 // A peak/valley tracker of one shown value.
 struct FlashTrack {
@@ -90,6 +98,8 @@ int flash_track_step(FlashTrack *t, float value, float step, float dark_limit);
 // 1 when showing `value` now keeps the hold: the tracker is not held, or the
 // value stays within `step` of the extreme the last transition went to.
 int flash_track_allows(const FlashTrack *t, float value, float step);
+// Seconds the tracker is held after its last transition.
+float flash_track_hold(const FlashTrack *t);
 
 // The next frame on the history: the filter starts afresh after a reset
 // (every mix 1). `samples`: FLASH_SAMPLE_COUNT RGB triples, rows in the

@@ -24,8 +24,7 @@ FlashFilter filter;
 struct LimiterGl {
     GLuint shown;
     int tex_width, tex_height;
-    int texture_current;  // 1: the texture holds the picture shown last
-    int width, height;    // the frame size they were made for
+    int width, height;  // the frame size they were made for
     std::vector<unsigned char> frame, history;
 };
 LimiterGl gl;
@@ -55,7 +54,8 @@ void ensure_gl() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, gl.tex_width, gl.tex_height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, gl.tex_width, gl.tex_height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
     filter.started = 0;
 }
 
@@ -75,7 +75,8 @@ void sample_pixels(const unsigned char *pixels, int width, int height, int bytes
     memset(sums, 0, sizeof sums);
     memset(counts, 0, sizeof counts);
     for (int y = step / 2; y < height; y += step) {
-        const unsigned char *p = pixels + row_bytes * (bottom_up ? y : height - 1 - y) + (step / 2) * bytes_per_pixel;
+        const unsigned char *p =
+            pixels + row_bytes * (bottom_up ? y : height - 1 - y) + (step / 2) * bytes_per_pixel;
         int base = y * FLASH_SAMPLE_ROWS / height * FLASH_SAMPLE_COLUMNS;
         for (int x = step / 2; x < width; x += step, p += stride) {
             int i = base + column_sample[x];
@@ -87,7 +88,8 @@ void sample_pixels(const unsigned char *pixels, int width, int height, int bytes
     }
     for (int i = 0; i < FLASH_SAMPLE_COUNT; i++)
         for (int k = 0; k < 3; k++)
-            samples[3 * i + k] = static_cast<unsigned char>(counts[i] ? (sums[3 * i + k] + counts[i] / 2) / counts[i] : 0);
+            samples[3 * i + k] =
+                static_cast<unsigned char>(counts[i] ? (sums[3 * i + k] + counts[i] / 2) / counts[i] : 0);
 }
 
 // The filter's grid over the frame in one pass, smoothly shaded: the shown
@@ -126,6 +128,14 @@ void held_state() {
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
 }
 
+void read_frame(unsigned char *out) {
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
 // The picture shown last over the frame through the grid, in a state of its own.
 void draw_held() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -142,31 +152,38 @@ void draw_held() {
     glActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    static const GLenum off[] = {GL_DEPTH_TEST,    GL_CULL_FACE,      GL_ALPHA_TEST,     GL_LIGHTING,
-                                 GL_FOG,           GL_STENCIL_TEST,   GL_SCISSOR_TEST,   GL_TEXTURE_GEN_S,
+    static const GLenum off[] = {GL_DEPTH_TEST,    GL_CULL_FACE,      GL_ALPHA_TEST,   GL_LIGHTING,
+                                 GL_FOG,           GL_STENCIL_TEST,   GL_SCISSOR_TEST, GL_TEXTURE_GEN_S,
                                  GL_TEXTURE_GEN_T, GL_COLOR_MATERIAL, GL_DITHER};
     for (GLenum cap : off) glDisable(cap);
     if (varnFragmentProgramsAvailable()) glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glViewport(0, 0, gl.width, gl.height);
     glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the frame's alpha stays
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gl.shown);
-    if (!gl.texture_current) {
+    // Where nothing of the picture shown last is kept, the grid only dims.
+    int keeps = 0;
+    for (int i = 0; i < FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS; i++)
+        if (filter.vertex_mix[i] < 1.0f) keeps = 1;
+    if (keeps) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, gl.shown);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE, gl.history.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                        gl.history.data());
+        held_state();
+    } else {
+        glDisable(GL_TEXTURE_2D);
     }
-    held_state();
     glShadeModel(GL_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
     filter_grid();
-    // What is shown now, for the next frame.
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, gl.width, gl.height);
-    gl.texture_current = 1;
+    // What is shown now, for the next frame: read back (cheaper than a copy
+    // into the texture), uploaded when a frame keeps some of it.
+    read_frame(gl.history.data());
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -174,14 +191,6 @@ void draw_held() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
-}
-
-void read_frame(unsigned char *out) {
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE, out);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 }
 
 float step_seconds(float seconds) {
@@ -211,7 +220,6 @@ void varnFlashLimitFrame(float seconds) {
         draw_held();
     } else {
         std::swap(gl.history, gl.frame);  // the frame went out as it was
-        gl.texture_current = 0;
     }
 }
 
@@ -251,7 +259,8 @@ void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int byte
             }
             for (int x = 0; x < width; x++) {
                 float fx = (x + 0.5f) / width * FLASH_CELL_COLUMNS;
-                int x0 = static_cast<int>(fx) < FLASH_CELL_COLUMNS - 1 ? static_cast<int>(fx) : FLASH_CELL_COLUMNS - 1;
+                int x0 = static_cast<int>(fx) < FLASH_CELL_COLUMNS - 1 ? static_cast<int>(fx)
+                                                                       : FLASH_CELL_COLUMNS - 1;
                 fx -= x0;
                 float mix = row_mix[x0] * (1 - fx) + row_mix[x0 + 1] * fx;
                 float gain = row_gain[x0] * (1 - fx) + row_gain[x0 + 1] * fx;
@@ -267,5 +276,6 @@ void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int byte
             }
         }
     }
-    for (int y = 0; y < height; y++) memcpy(pixel_history.data() + row_bytes * y, row_from_bottom(y), row_bytes);
+    for (int y = 0; y < height; y++)
+        memcpy(pixel_history.data() + row_bytes * y, row_from_bottom(y), row_bytes);
 }

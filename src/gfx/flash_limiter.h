@@ -7,10 +7,12 @@
 // filter's 64 x 48 samples (gfx/flash_filter.h). Where the filter dims or
 // holds a cell, one pass through a 16 x 12 grid, smoothly shaded, draws the
 // picture shown last (a texture) over the frame: frame x mix x gain + shown
-// x (1 - mix), the alpha of the framebuffer left as it was; the result is
-// copied back into the texture for the next frame. A frame that goes out as
-// it is costs the read-back and the sampling alone (its pixels are kept as
-// the picture shown last, uploaded only if a hold follows).
+// x (1 - mix), the alpha of the framebuffer left as it was; where no cell
+// keeps any of the picture shown last, the pass only dims, untextured. The
+// result is read back as the picture shown last (a read-back costs less
+// than a copy into the texture on the software renderer), uploaded only
+// when a frame keeps some of it. A frame that goes out as it is costs the
+// read-back and the sampling alone.
 
 // The video takes the same filter on the frames' pixels instead, in the
 // order they are encoded (devtools/video_export.h shares a video's frames

@@ -32,7 +32,8 @@ Shown run(const Painter &paint, int frames, int fps = 60, int reset_at = -1) {
     const int mid = (FLASH_SAMPLE_ROWS / 2) * FLASH_SAMPLE_COLUMNS + FLASH_SAMPLE_COLUMNS / 2, corner = 1;
     for (int n = 0; n < frames; n++) {
         for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
-            for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++) paint(x, y, n, &samples[3 * (y * FLASH_SAMPLE_COLUMNS + x)]);
+            for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++)
+                paint(x, y, n, &samples[3 * (y * FLASH_SAMPLE_COLUMNS + x)]);
         if (n == reset_at) flash_filter_reset(&f);
         flash_filter_step(&f, samples.data(), 1.0f / fps);
         s.luma.push_back(flash_luminance(f.samples[mid].shown));
@@ -89,14 +90,18 @@ TEST(FlashFilter, StrobesBecomeAtMostOneAndAHalfFlashesASecond) {
         {"black/white at 2.5 Hz", strobe(2.5, black, white), 0.5f},
         {"grey/white at 8 Hz", strobe(8, grey, white), 0.5f},
         {"red/black at 6 Hz", strobe(6, black, red), 0.15f},
-        {"one frame of white in every eight", [](int, int, int n, uint8_t rgb[3]) {
+        {"one frame of white in every eight",
+         [](int, int, int n, uint8_t rgb[3]) {
              uint8_t v = n % 8 == 0 ? 255 : 0;
              fill(rgb, v, v, v);
-         }, 0.0f},
-        {"left half and right half in turn", [](int x, int, int n, uint8_t rgb[3]) {
+         },
+         0.0f},
+        {"left half and right half in turn",
+         [](int x, int, int n, uint8_t rgb[3]) {
              uint8_t v = ((n / 4) % 2 == 0) == (x < FLASH_SAMPLE_COLUMNS / 2) ? 255 : 0;
              fill(rgb, v, v, v);
-         }, 0.3f},
+         },
+         0.3f},
     };
     for (const Case &c : cases) {
         Shown s = run(c.paint, 6 * 60);
@@ -120,14 +125,17 @@ TEST(FlashFilter, WhatDoesNotFlashPassesUntouched) {
         Painter paint;
     } cases[] = {
         {"a still picture", [](int x, int y, int, uint8_t rgb[3]) { fill(rgb, x * 4, y * 5, 128); }},
-        {"a fade in over two seconds", [](int, int, int n, uint8_t rgb[3]) {
+        {"a fade in over two seconds",
+         [](int, int, int n, uint8_t rgb[3]) {
              uint8_t v = static_cast<uint8_t>(n >= 120 ? 255 : n * 255 / 120);
              fill(rgb, v, v, v);
          }},
         {"a flicker too small to be a flash", strobe(10, grey, (const uint8_t[3]){104, 104, 104})},
         {"a bright flicker above 0.8", strobe(10, (const uint8_t[3]){245, 245, 245}, white)},
-        {"colour drifting slowly", [](int, int, int n, uint8_t rgb[3]) {
-             fill(rgb, static_cast<uint8_t>(128 + 100 * sin(n / 40.0)), 90, static_cast<uint8_t>(128 - 100 * sin(n / 40.0)));
+        {"colour drifting slowly",
+         [](int, int, int n, uint8_t rgb[3]) {
+             fill(rgb, static_cast<uint8_t>(128 + 100 * sin(n / 40.0)), 90,
+                  static_cast<uint8_t>(128 - 100 * sin(n / 40.0)));
          }},
     };
     for (const Case &c : cases) {
@@ -146,23 +154,93 @@ TEST(FlashFilter, AResetShowsTheNextFrameAsItIs) {
     Shown s = run(paint, 100, 60, 61);
     std::vector<uint8_t> expected(3 * FLASH_SAMPLE_COUNT);
     for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
-        for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++) paint(x, y, 61, &expected[3 * (y * FLASH_SAMPLE_COLUMNS + x)]);
+        for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++)
+            paint(x, y, 61, &expected[3 * (y * FLASH_SAMPLE_COLUMNS + x)]);
     EXPECT_EQ(s.frames[61], expected);
     EXPECT_EQ(s.least_mix[61], 1.0f);
-    EXPECT_LT(*std::min_element(s.least_mix.begin(), s.least_mix.begin() + 60), 1.0f);  // it was holding before
+    EXPECT_LT(*std::min_element(s.least_mix.begin(), s.least_mix.begin() + 60),
+              1.0f);  // it was holding before
 }
 
 TEST(FlashFilter, AFlashSwellsAndFadesOverSeveralFrames) {
     // Black, then white from frame 30 on: the light rises by no more than
     // the swell allows a frame, and reaches white.
-    Shown s = run([](int, int, int n, uint8_t rgb[3]) {
-        uint8_t v = n >= 30 ? 255 : 0;
-        fill(rgb, v, v, v);
-    }, 90);
+    Shown s = run(
+        [](int, int, int n, uint8_t rgb[3]) {
+            uint8_t v = n >= 30 ? 255 : 0;
+            fill(rgb, v, v, v);
+        },
+        90);
     for (size_t n = 31; n < s.luma.size(); n++)
         EXPECT_LE(s.luma[n] - s.luma[n - 1], FLASH_FILTER_SWELL / 60 + 0.01f) << n;
     EXPECT_GT(s.luma[35], 0.2f);
     EXPECT_GT(s.luma.back(), 0.99f);
+}
+
+TEST(FlashTracker, ARiseIsHeldBrieflyAFallLong) {
+    // After a rise the tracker may swing back once FLASH_FILTER_HOLD_BRIGHT
+    // has passed; after a fall only once FLASH_FILTER_HOLD_DARK has.
+    struct Case {
+        const char *what;
+        float from, to;  // the transition
+        float since;     // seconds after it
+        float back;      // the value asked for then
+        int allowed;
+    } cases[] = {
+        {"back down early in a rise's hold", 0.0f, 0.5f, 0.1f, 0.0f, 0},
+        {"staying up in a rise's hold", 0.0f, 0.5f, 0.1f, 0.45f, 1},
+        {"back down after a rise's hold", 0.0f, 0.5f, FLASH_FILTER_HOLD_BRIGHT, 0.0f, 1},
+        {"back up at the end of a rise's hold time, after a fall", 0.5f, 0.0f, FLASH_FILTER_HOLD_BRIGHT, 0.5f,
+         0},
+        {"back up late in a fall's hold", 0.5f, 0.0f, FLASH_FILTER_HOLD_DARK - 0.05f, 0.5f, 0},
+        {"back up after a fall's hold", 0.5f, 0.0f, FLASH_FILTER_HOLD_DARK, 0.5f, 1},
+    };
+    for (const Case &c : cases) {
+        FlashTrack t;
+        flash_track_start(&t, c.from);
+        ASSERT_NE(flash_track_step(&t, c.to, FLASH_FILTER_LUMA_STEP, FLASH_FILTER_DARK), 0) << c.what;
+        t.since = c.since;
+        EXPECT_EQ(flash_track_allows(&t, c.back, FLASH_FILTER_LUMA_STEP), c.allowed) << c.what;
+    }
+    // Four transitions in a row take longer than a second whichever comes first.
+    EXPECT_GT(2 * FLASH_FILTER_HOLD_BRIGHT + FLASH_FILTER_HOLD_DARK, 1.0f + 2.0f / 60);
+    EXPECT_GT(FLASH_FILTER_HOLD_BRIGHT + 2 * FLASH_FILTER_HOLD_DARK, 1.0f + 2.0f / 60);
+}
+
+TEST(FlashFilter, HeldRegionsEndInRampsNotSteps) {
+    // A strobe over one cell-sized square in the middle: the gains and mixes
+    // around it fall off over several cells, each vertex within a small step
+    // of its neighbours, and the far corners are left alone.
+    const int x0 = FLASH_SAMPLE_COLUMNS / 2, y0 = FLASH_SAMPLE_ROWS / 2;
+    static FlashFilter f;
+    flash_filter_reset(&f);
+    std::vector<uint8_t> samples(3 * FLASH_SAMPLE_COUNT);
+    float steepest = 0, least = 1;
+    for (int n = 0; n < 120; n++) {
+        uint8_t lit = (n / 3) % 2 ? 255 : 0;
+        for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
+            for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++) {
+                uint8_t v = x >= x0 && x < x0 + FLASH_CELL_SAMPLES && y >= y0 && y < y0 + FLASH_CELL_SAMPLES
+                                ? lit
+                                : 40;
+                fill(&samples[3 * (y * FLASH_SAMPLE_COLUMNS + x)], v, v, v);
+            }
+        flash_filter_step(&f, samples.data(), 1.0f / 60);
+        for (const float *grid : {f.vertex_gain, f.vertex_mix})
+            for (int vy = 0; vy < FLASH_VERTEX_ROWS; vy++)
+                for (int vx = 0; vx < FLASH_VERTEX_COLUMNS; vx++) {
+                    float v = grid[vy * FLASH_VERTEX_COLUMNS + vx];
+                    least = fminf(least, v);
+                    if (vx > 0)
+                        steepest = fmaxf(steepest, fabsf(v - grid[vy * FLASH_VERTEX_COLUMNS + vx - 1]));
+                    if (vy > 0)
+                        steepest = fmaxf(steepest, fabsf(v - grid[(vy - 1) * FLASH_VERTEX_COLUMNS + vx]));
+                }
+        EXPECT_EQ(f.vertex_gain[0], 1.0f) << n;
+        EXPECT_EQ(f.vertex_mix[0], 1.0f) << n;
+    }
+    EXPECT_LT(least, 0.5f);  // the square was held
+    EXPECT_LE(steepest, FLASH_FILTER_SLOPE + 0.001f);
 }
 
 }  // namespace
