@@ -10,6 +10,9 @@
 #   $1: the quarrymoth executable; then, to measure others, latencies in ms
 #   or "default" (the server's own)
 # Each show starts at pattern 38, 7.9 s before its last sound.
+# A timing measurement of minutes: in the first pass only, not beside the
+# sanitizer build's slower program.
+# ctest-label: heavy
 set -u
 source "$(dirname "$0")/../support/scratch_program.sh"
 source "$(dirname "$0")/../support/pulse_server.sh"
