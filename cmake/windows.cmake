@@ -14,5 +14,7 @@ target_sources(varn PRIVATE ${QUARRYMOTH_HOST_BUILD}/generated/model_data.cpp)
 target_compile_definitions(varn PUBLIC SDL_MAIN_HANDLED)
 # M_PI and the other constants of <cmath>, which a strict C++17 leaves out here.
 target_compile_definitions(varn PUBLIC _USE_MATH_DEFINES)
-target_link_options(quarrymoth PRIVATE -static -static-libgcc -static-libstdc++)
+# No link time stamped into the exe's header, so that the same sources give
+# the same exe and the same zip.
+target_link_options(quarrymoth PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 set_target_properties(quarrymoth PROPERTIES WIN32_EXECUTABLE ON)

@@ -40,6 +40,12 @@ app=$(ls -d "$work"/zip/quarrymoth-*-windows-x64)
 for f in quarrymoth.exe data/soundtrack.ogg LICENSE.txt README.txt; do
     [ -f "$app/$f" ] || fail "the zip has no $f"
 done
+# The same sources give the same zip: no build time in the exe's header.
+stamp=$(x86_64-w64-mingw32-objdump -p "$app/quarrymoth.exe" | sed -n 's/^Time\/Date[[:space:]]*//p')
+case $stamp in
+    *" 1970") pass "no build time in the exe ($stamp)" ;;
+    *) fail "the exe's header carries a build time: $stamp" ;;
+esac
 
 # On a screen, with boxes: undo the headless set-up of scratch_program.
 unset SDL_VIDEODRIVER QUARRYMOTH_NO_MESSAGE_BOXES SDL_AUDIODRIVER WAYLAND_DISPLAY
