@@ -463,8 +463,8 @@ void varnSoundDetach(SoundStream *stream) {
 }
 
 // The latency the mix record carries, under sound_device.lock: the server's
-// answers, smoothed, less half a buffer (they are taken at any moment of the
-// buffer's play, the record counts from its start), and the delay added.
+// answers, each read against the mixes written by the moment it came and
+// smoothed, followed at a bounded rate, with the delay added.
 static void follow_latency(int64_t now, int frames) {
     LatencyFollow &f = latency_follow;
     int64_t usec, at_ns;
