@@ -5,7 +5,7 @@
 //   "<wall-clock time in microseconds since 1970> <soundtrack frame shown>"
 // (the soundtrack position the frame was drawn for, in frames at its rate).
 // A recording of the sound on the same wall clock then tells how far the
-// picture runs from the sound (tests/support/av_offset.py). Without the
+// picture runs from the sound (tests/support/last_sound.py). Without the
 // variable nothing is written; a file that cannot be opened is reported in
 // one line on stderr and ignored. Main thread only.
 #pragma once

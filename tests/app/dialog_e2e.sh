@@ -90,17 +90,6 @@ wait_window() {
     return 1
 }
 
-# wait_stderr TEXT SECONDS
-wait_stderr() {
-    local deadline=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        grep -qF -- "$1" "$work/err" && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 hex() { printf '0x%x' "$1"; }
 
 # geometry WINDOW: "x y width height"

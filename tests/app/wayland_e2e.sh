@@ -87,17 +87,6 @@ share_of() { convert "$2" -alpha off +transparent "$1" -alpha extract -format "%
 count_of() { awk -v s="$(share_of "$1" "$2")" -v n=$((W * H)) 'BEGIN {printf "%d", s * n + 0.5}'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a < b)}'; }
 
-# wait_stderr TEXT SECONDS [AFTER]: until the program's stderr holds TEXT
-# (on a line after line AFTER); 1 when it does not in time or the program ended.
-wait_stderr() {
-    local deadline=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        tail -n +$((${3:-0} + 1)) "$work/err" | grep -qF -- "$1" && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
 lines() { wc -l <"$work/err"; }
 
 # wait_screen WHAT SECONDS [LEAST]: until less than WHAT of the screen is

@@ -9,6 +9,8 @@
 #   finish SECONDS     waits for the program started in the background as $pid;
 #                      sets rc to its exit code, or to "timeout" after killing
 #                      it when SECONDS pass; clears pid
+#   wait_stderr TEXT SECONDS [AFTER]
+#                      waits until the program's stderr holds TEXT
 #   x_screen_stop      kills the program ($pid, when set) and Xvfb, removes
 #                      $work: the scripts' EXIT trap, or part of it
 #   fail TEXT          says FAIL with the program's stderr ($work/err) and
@@ -46,6 +48,19 @@ finish() {
     wait "$pid" 2>/dev/null
     rc=$?
     pid=""
+}
+
+# wait_stderr TEXT SECONDS [AFTER]: until the program's stderr ($work/err)
+# holds TEXT (on a line after line AFTER); 1 when it does not in time or the
+# program ($pid) ended.
+wait_stderr() {
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        tail -n +$((${3:-0} + 1)) "$work/err" | grep -qF -- "$1" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
 }
 
 x_screen_stop() {

@@ -100,17 +100,6 @@ wait_window() {
     return 1
 }
 
-# wait_text TEXT SECONDS: 0 once TEXT is on the program's stderr.
-wait_text() {
-    local deadline=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        grep -qF "$1" "$work/err" && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.2
-    done
-    return 1
-}
-
 no_alsa() {
     if grep -qi 'alsa' "$work/err"; then fail "$1: ALSA on stderr"; else pass "$1: nothing of ALSA on stderr"; fi
 }
@@ -122,7 +111,7 @@ start "$app" quarrymoth.exe --windowed --timers
 if wait_window '^VARN$' 120; then
     pass "the settings dialog is up with the keyboard"
     xdotool key Return
-    if wait_text 'precalc in ' 300 && wait_window "$title_pattern" 60; then
+    if wait_stderr 'precalc in ' 300 && wait_window "$title_pattern" 60; then
         sleep 3  # the two-second pause, then the show
         if kill -0 "$pid" 2>/dev/null; then
             pass "Enter started the show ($(grep -m1 'precalc in' "$work/err"))"
@@ -149,7 +138,7 @@ cp -r "$app" "$broken"
 rm -f "$broken/data/stars.jpg"
 start "$broken" quarrymoth.exe --windowed --no-dialog
 # The text is on stderr before the show's window closes and the box opens.
-if wait_text 'data/stars.jpg not found' 300 && sleep 2 && wait_window "$title_pattern" 60; then
+if wait_stderr 'data/stars.jpg not found' 300 && sleep 2 && wait_window "$title_pattern" 60; then
     sleep 1
     if kill -0 "$pid" 2>/dev/null; then
         pass "the error box waits for an answer"
