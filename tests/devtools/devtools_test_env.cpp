@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static std::string scratch_root() {
     return std::string(QUARRYMOTH_BINARY_DIR) + "/devtools_test." + std::to_string(getpid());
@@ -68,4 +69,24 @@ int varnTestRunProgram(const std::string &arguments, std::string *output, const 
     return varnTestRun(prefix + "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
                        "QUARRYMOTH_NO_MESSAGE_BOXES=1 " + environment + " '" + varnTestProgram() + "' " + arguments,
                        output);
+}
+
+int varnTestVideoFrames(const std::string &file) {
+    std::string out;
+    if (varnTestRun("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames"
+                    " -of csv=p=0 '" + file + "'",
+                    &out) != 0)
+        return -1;
+    int frames = -1;
+    return sscanf(out.c_str(), "%d", &frames) == 1 ? frames : -1;
+}
+
+int varnTestReportedFrames(const std::string &report) {
+    const char *written = " written, ", *stopped = "video: stopped after ";
+    size_t at = report.find(written);
+    if (at != std::string::npos) at += strlen(written);
+    else if ((at = report.find(stopped)) != std::string::npos) at += strlen(stopped);
+    else return -1;
+    int frames = -1;
+    return sscanf(report.c_str() + at, "%d", &frames) == 1 ? frames : -1;
 }

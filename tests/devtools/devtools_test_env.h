@@ -24,3 +24,9 @@ std::string varnTestShimPreload();
 // goes before everything (a cd). Its exit code, with its output in *output.
 int varnTestRunProgram(const std::string &arguments, std::string *output, const std::string &prefix = "",
                        const std::string &environment = "");
+// The frames a video file holds, counted by decoding them (ffprobe
+// -count_frames); -1 when ffprobe cannot read it.
+int varnTestVideoFrames(const std::string &file);
+// The frame count the program's closing report on a video gives ("written,
+// N frames", "stopped after N of M frames"); -1 when it gives none.
+int varnTestReportedFrames(const std::string &report);

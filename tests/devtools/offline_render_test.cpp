@@ -49,6 +49,13 @@ std::map<std::string, std::string> probe(const std::string &file, const char *st
     return values;
 }
 
+// The program's report names as many frames as the file holds, and some.
+void expect_frames_as_reported(const std::string &file, const std::string &report) {
+    int reported = varnTestReportedFrames(report);
+    EXPECT_GT(reported, 0) << report;
+    EXPECT_EQ(varnTestVideoFrames(file), reported) << "frames in " << file << ", reported: " << report;
+}
+
 // A progress line ("video: 12%, ...") or the closing report.
 bool shows_progress(const std::string &out) {
     for (size_t at = out.find("video: "); at != std::string::npos; at = out.find("video: ", at + 1))
@@ -116,6 +123,7 @@ TEST(Video, WebmHoldsVp9AndOpus) {
     EXPECT_EQ(probe(file, "v:0")["codec_name"], "vp9");
     EXPECT_EQ(probe(file, "v:0")["r_frame_rate"], "24/1");
     EXPECT_EQ(probe(file, "a:0")["codec_name"], "opus");
+    expect_frames_as_reported(file, out);
 }
 
 // The temporary files of a video ("show.part-XXXXXX.mp4") left in dir.
@@ -151,6 +159,7 @@ TEST(Video, InterruptedRenderLeavesAPlayableFile) {
     EXPECT_GT(seconds, 0.0);
     EXPECT_LT(seconds, 60.0) << "stopped well before the end";
     EXPECT_NEAR(std::stod(audio["duration"]), seconds, 0.1) << "the soundtrack ends with the picture";
+    expect_frames_as_reported(file, report);
 }
 
 // Runs a script in the background of its own session and returns its output.
@@ -186,6 +195,7 @@ TEST(Video, HelperProcessesDrawTheSameFrames) {
         EXPECT_NE(out.find("precalc in "), std::string::npos) << "--timers: " << out;
         EXPECT_EQ(out.find("precalc"), out.rfind("precalc")) << "the helpers print no timer lines: " << out;
         sums[i] = frame_checksums(file);
+        expect_frames_as_reported(file, out);
     }
     EXPECT_EQ(std::count(sums[0].begin(), sums[0].end(), '\n'), 34) << sums[0];
     EXPECT_EQ(sums[0], sums[1]);
@@ -211,6 +221,7 @@ TEST(Video, AHelperThatDiesFailsTheVideo) {
     std::map<std::string, std::string> video = probe(file, "v:0");
     ASSERT_FALSE(video["duration"].empty()) << "ffprobe cannot read " << file;
     EXPECT_GT(std::stod(video["duration"]), 0.0);
+    expect_frames_as_reported(file, report);
 }
 
 // The program started in its own session with its output in `log`, in the
@@ -348,6 +359,8 @@ TEST(Video, TwoPatternsInSyncWithTheSoundtrack) {
     const double length = (ms_of(7.8f) - ms_of(5.8f)) / 1000.0;  // 13.913 s
     EXPECT_NEAR(std::stod(video["duration"]), length, frame);
     EXPECT_NEAR(std::stod(audio["duration"]), length, frame);
+    EXPECT_EQ(varnTestReportedFrames(out), 835) << "13.913 s at 60 fps, the last frame begun within it: " << out;
+    expect_frames_as_reported(file, out);
 
     // The first flash of the picture and the first kick of the music.
     std::vector<double> brightness = frame_brightness(file, 640, 480);

@@ -63,6 +63,7 @@ TEST(OfflineSizes, VideoAt1920x1080) {
                     file + "'",
                 &probe);
     EXPECT_EQ(probe, "h264,1920,1080\n");
+    EXPECT_EQ(varnTestVideoFrames(file), varnTestReportedFrames(out)) << out;
     // A frame of it is 16:9 through and through: no bars above or below.
     std::string raw = file + ".rgb";
     ASSERT_EQ(varnTestRun("ffmpeg -v error -ss 1 -i '" + file + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -y '" + raw + "'"),

@@ -54,6 +54,9 @@ TEST(VideoArguments, RawFramesInTheSoundtrackStretchOutAtTheJobsSize) {
     EXPECT_EQ(after(a, "-preset"), "superfast");
     EXPECT_EQ(after(a, "-c:a"), "aac");
     EXPECT_NE(std::find(a.begin(), a.end(), "-shortest"), a.end());
+    // 696 frames at 50 fps: the sound padded to their 13.92 s, or -shortest
+    // cuts the last frame that ends after it.
+    EXPECT_EQ(after(a, "-af"), "apad=whole_dur=13920000us");
 }
 
 TEST(VideoArguments, WebmIsVp9WithOpus) {
@@ -63,6 +66,7 @@ TEST(VideoArguments, WebmIsVp9WithOpus) {
     EXPECT_EQ(after(a, "-c:a"), "libopus");
     EXPECT_EQ(after(a, "-ss"), "0.000");
     EXPECT_EQ(after(a, "-t"), "1.005");
+    EXPECT_EQ(after(a, "-af"), "apad=whole_dur=1016667us") << "61 frames at 60 fps, rounded up";
     EXPECT_EQ(after(a, "-pix_fmt", 1), "yuv420p");
 }
 

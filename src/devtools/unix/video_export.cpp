@@ -18,12 +18,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "core/fatal.h"
 #include "core/timer.h"
+#include "devtools/frame_capture.h"
 #include "devtools/render_progress.h"
 #include "gfx/flash_limiter.h"
 #include "platform/display.h"
@@ -106,6 +108,16 @@ static std::string seconds_text(int ms) {
     return text;
 }
 
+// The sound filter that pads the stretch to the length of its frames, in
+// whole microseconds rounded up.
+static std::string audio_padding(const VideoJob *job) {
+    int64_t frames = varnCaptureFrameCount(job->duration_ms, job->fps);
+    int64_t us = job->fps > 0 ? (frames * 1000000 + job->fps - 1) / job->fps : 0;
+    char text[64];
+    snprintf(text, sizeof text, "apad=whole_dur=%lldus", static_cast<long long>(us));
+    return text;
+}
+
 std::vector<std::string> varnVideoArguments(const VideoJob *job) {
     char size[32], rate[16];
     snprintf(size, sizeof size, "%dx%d", job->width, job->height);
@@ -116,7 +128,11 @@ std::vector<std::string> varnVideoArguments(const VideoJob *job) {
         "-f", "rawvideo", "-pix_fmt", "bgra", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
         // the soundtrack's stretch, cut sample-exactly by decoding from the start position
         "-ss", seconds_text(job->start_ms), "-t", seconds_text(job->duration_ms), "-i", job->audio,
-        "-map", "0:v:0", "-map", "1:a:0"};
+        "-map", "0:v:0", "-map", "1:a:0",
+        // ... padded with silence to the picture's length: the last frame ends
+        // after the stretch, and -shortest (ffmpeg 7) drops a frame that
+        // outlasts the sound
+        "-af", audio_padding(job)};
     // Both encoders at their fast settings: on a software-rendered show the
     // encoder shares the processor with the renderer. Measured on the show at
     // 640x480: x264 superfast takes 60% of veryfast's time for the same SSIM
