@@ -11,8 +11,9 @@
 # (src/platform/data_dir.h), so the installed tree works wherever it is moved:
 # the folders are fixed here, not taken from GNUInstallDirs.
 #
-# `cpack -G DEB` (from the build folder) makes a Debian 12 package installing
-# under /usr, `cpack -G TGZ` a relocatable tarball; `cmake --build build
+# `cpack -G DEB` (from the build folder) makes a package for the Debian
+# release it runs on, installing under /usr, `cpack -G TGZ` a relocatable
+# tarball; `cmake --build build
 # --target package` or scripts/package make both into build/packages/.
 #
 # Included from the top-level CMakeLists after the tool fragments (it installs
@@ -80,15 +81,20 @@ in dot-matrix lettering, a word on every beat, picture cards, a chrome model
 of a hall, a point cloud pulsing with the music, photo strobes and glow.
 Its pictures and soundtrack are generated from source; Mesa's software
 renderer is enough to run it.")
-# The runtime libraries by their Debian 12 package names. libopengl0 is the
-# GL the program links; SDL opens libGL.so.1 (libgl1) for the context itself.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libsdl2-2.0-0, libopengl0, libgl1, libglu1-mesa, \
-libjpeg62-turbo, libgtk-3-0, libvorbisfile3, libkissfft-float131, libwayland-client0")
-# A package of the sanitizer build (for testing, never shipped) also needs
-# GCC's sanitizer runtimes.
-if(QUARRYMOTH_SANITIZE)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasan8, libubsan1")
+# The dependencies are read off the binary by dpkg-shlibdeps, with the
+# versions of the libraries it was linked against: a package is for the
+# release it was built on, and carries that release in its version
+# (0.1.0+deb12, 0.1.0+deb13), so the file names tell them apart and a
+# system upgraded from 12 to 13 takes the newer build. Only what the program
+# opens at run time is named here: SDL opens libGL.so.1 (libgl1) for the
+# context itself.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
+if(EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release os_release REGEX "^(ID|VERSION_ID)=")
+  if(os_release MATCHES "ID=debian" AND os_release MATCHES "VERSION_ID=\"?([0-9]+)")
+    set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}+deb${CMAKE_MATCH_1}")
+  endif()
 endif()
 # --video needs the ffmpeg program; the show plays without it. On Wayland
 # compositors that leave decorations to the program (weston, GNOME), libdecor

@@ -33,7 +33,9 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
+    # Only the processes started here: a bare wait would also wait for
+    # anything else still running in the background.
+    [ ${#pids[@]} -eq 0 ] || wait "${pids[@]}" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -128,12 +128,15 @@ grep -q '^Categories=AudioVideo;' "$desktop" || fail "desktop entry: not in the 
 if have identify && have convert; then
     for n in $icon_sizes; do
         icon=$moved/share/icons/hicolor/${n}x${n}/apps/quarrymoth.png
-        info=$(identify -format '%m %w %h %[channels]' "$icon" 2>&1)
+        info=$(identify -format '%m %w %h' "$icon" 2>&1)
+        # The PNG header's bit depth and colour type (8, 6: 8-bit RGBA), read
+        # from the file itself: ImageMagick 6 and 7 word their channels apart.
+        ihdr=$(od -An -tu1 -j24 -N2 "$icon" | tr -s ' ' | sed 's/^ //; s/ $//')
         corner=$(convert "$icon" -format '%[fx:p{0,0}.a]' info: 2>&1)
         centre=$(convert "$icon" -format '%[fx:p{w/2,h/2}.a]' info: 2>&1)
         spread=$(convert "$icon" -alpha off -colorspace gray -format '%[fx:standard_deviation]' info: 2>&1)
-        if [ "$info" != "PNG $n $n srgba" ]; then
-            fail "icon ${n}: '$info', expected an RGBA PNG of $n x $n"
+        if [ "$info" != "PNG $n $n" ] || [ "$ihdr" != "8 6" ]; then
+            fail "icon ${n}: '$info', bit depth and colour type '$ihdr', expected an 8-bit RGBA PNG of $n x $n"
         elif [ "$corner" != 0 ] || [ "$centre" != 1 ]; then
             fail "icon ${n}: corner alpha $corner, centre alpha $centre (expected a transparent corner and an opaque tile)"
         elif ! awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }'; then
@@ -198,21 +201,36 @@ deb=$(ls "$work"/packages/*.deb)
 tgz=$(ls "$work"/packages/*.tar.gz)
 arch=$(dpkg --print-architecture)
 field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(basename "$deb")" = "quarrymoth_${version}_${arch}.deb" ] || fail "package file name $(basename "$deb")"
-for check in "Package=quarrymoth" "Version=$version" "Architecture=$arch" "Section=video" "Priority=optional"; do
+# A package is built for the Debian release it is made on, and says so.
+release=$(. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] && echo "${VERSION_ID:-}")
+deb_version=$version${release:++deb$release}
+[ "$(basename "$deb")" = "quarrymoth_${deb_version}_${arch}.deb" ] || fail "package file name $(basename "$deb")"
+for check in "Package=quarrymoth" "Version=$deb_version" "Architecture=$arch" "Section=video" "Priority=optional"; do
     [ "$(field "${check%%=*}")" = "${check#*=}" ] || fail "deb field ${check%%=*}: '$(field "${check%%=*}")'"
 done
 field Maintainer | grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' || fail "deb Maintainer '$(field Maintainer)' is not 'Name <address>'"
 field Description | head -1 | grep -q "Tarnfest 2005" || fail "deb Description: '$(field Description | head -1)'"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "deb Description has no long description"
-# The Depends items without their versions.
-depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')
-for p in libsdl2-2.0-0 libgl1 libglu1-mesa libjpeg62-turbo libgtk-3-0 libvorbisfile3 libkissfft-float131 libwayland-client0; do
-    grep -qx "$p" <<<"$depends" || fail "deb Depends lacks $p"
-done
+# The Depends items without their versions, every alternative.
+depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')
+# SDL opens libGL.so.1 itself: nothing in the binary names it.
+grep -qx libgl1 <<<"$depends" || fail "deb Depends lacks libgl1"
+# The C library: at least the newest symbol version the program uses
+# (a build on a newer release needs a newer libc6 than an older one has).
+if have readelf; then
+    needed=$(readelf -W --dyn-syms "$exe" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
+    libc=$(field Depends | tr ',' '\n' | sed -n 's/^ *libc6 *(>= *\([^)]*\)).*/\1/p')
+    if [ -z "$libc" ]; then
+        fail "deb Depends names no libc6 version: '$(field Depends)'"
+    elif dpkg --compare-versions "$libc" lt "$needed"; then
+        fail "deb Depends libc6 (>= $libc), but the program uses GLIBC_$needed"
+    else
+        pass "deb Depends libc6 (>= $libc): the program uses symbols up to GLIBC_$needed"
+    fi
+fi
 [ "$(field Recommends)" = "ffmpeg, libdecor-0-plugin-1-cairo" ] ||
     fail "deb Recommends: '$(field Recommends)', expected ffmpeg (for --video) and libdecor's cairo plugin (title bars on Wayland)"
-pass "deb control: quarrymoth $version $arch, maintainer, description, Depends: $(echo $depends)"
+pass "deb control: quarrymoth $deb_version $arch, maintainer, description, Depends: $(echo $depends)"
 
 # Every library the packaged program links comes from a package that Depends
 # brings in, directly or through the dependencies of the packages installed
@@ -307,6 +325,42 @@ if have lintian; then
     fi
 else
     skip "lintian is not installed (scripts/install-deps installs it)"
+fi
+
+# apt takes the .deb on this release: every dependency can be had here.
+if have apt-get; then
+    if apt-get install --simulate "$deb" >"$work/apt" 2>&1; then
+        pass "apt can install the .deb here (dependencies: $(grep -c '^Inst ' "$work/apt") packages)"
+    else
+        fail "apt cannot install the .deb here:"
+        cat "$work/apt"
+    fi
+fi
+# With QUARRYMOTH_APT_INSTALL=1, on a machine of its own (CI, the Debian 13
+# root of scripts/debian13) as root: the .deb installed by apt, the program
+# found on PATH rendering frames from its installed data, then removed.
+if [ "${QUARRYMOTH_APT_INSTALL:-}" = 1 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        fail "QUARRYMOTH_APT_INSTALL=1 needs root"
+    elif dpkg-query -W -f='${Status}' quarrymoth 2>/dev/null | grep -q 'ok installed'; then
+        skip "apt install: quarrymoth is installed already; left as it is"
+    elif ! DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt" 2>&1; then
+        fail "apt-get install of the .deb:"
+        cat "$work/apt"
+    else
+        mkdir -p "$work/installed_capture"
+        if (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY quarrymoth --capture "$work/installed_capture" \
+                --from 4.2 --to 4.21 >"$work/installed.log" 2>&1) &&
+            [ "$(command -v quarrymoth)" = /usr/bin/quarrymoth ] &&
+            ls "$work/installed_capture" | grep -q .; then
+            pass "apt installed the .deb: /usr/bin/quarrymoth renders from its installed data"
+        else
+            fail "the installed program does not render:"
+            cat "$work/installed.log"
+        fi
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=300 quarrymoth >"$work/apt" 2>&1 ||
+            { fail "apt-get purge quarrymoth"; cat "$work/apt"; }
+    fi
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }

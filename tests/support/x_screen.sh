@@ -5,7 +5,7 @@
 #                      first free display number and exports DISPLAY; sets
 #                      xvfb_pid (the caller kills it on exit); needs the
 #                      scratch directory $work; ends the script with FAIL when
-#                      Xvfb does not start
+#                      Xvfb does not start (after killing that Xvfb)
 #   finish SECONDS     waits for the program started in the background as $pid;
 #                      sets rc to its exit code, or to "timeout" after killing
 #                      it when SECONDS pass; clears pid
@@ -28,6 +28,9 @@ x_screen_start() {
     if [ -z "$display" ]; then
         echo "FAIL: Xvfb did not start"
         cat "$work/xvfb.log"
+        # Gone before the caller's EXIT trap, which may wait for its children.
+        { kill -9 "$xvfb_pid" && wait "$xvfb_pid"; } 2>/dev/null
+        xvfb_pid=""
         exit 1
     fi
     export DISPLAY=:$display
