@@ -177,6 +177,12 @@ expect_quiet_exit() {
         fail "$1: wrote to stdout"
         return 1
     fi
+    # The toolkit loads every icon of its theme (the check boxes' symbolic
+    # SVGs need librsvg's loader) and says nothing.
+    if grep -E '(Gtk|Gdk|GLib|GdkPixbuf)[-A-Za-z]*-(WARNING|CRITICAL)' "$work/err"; then
+        fail "$1: GTK warned"
+        return 1
+    fi
     pass "$1: exit 0"
 }
 
