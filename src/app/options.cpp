@@ -70,11 +70,13 @@ void varnPrintUsage(FILE *stream) {
             AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS, SHOW_SOUNDTRACK_END);
 }
 
+void varnPrintTryHelp(FILE *stream) { fputs("Try 'quarrymoth --help' for the options and keys.\n", stream); }
+
 static OptionsResult usage_error(FILE *err, const char *fmt, const char *what) {
     fputs(VARN_MESSAGE_PREFIX, err);
     fprintf(err, fmt, what);
     fprintf(err, "\n");
-    varnPrintUsage(err);
+    varnPrintTryHelp(err);
     return OPTIONS_EXIT_USAGE;
 }
 
@@ -123,7 +125,7 @@ static OptionsResult pattern_option(FILE *err, const char *option, const char *v
     }
     fprintf(err, VARN_MESSAGE_PREFIX "bad pattern '%s' for %s: use a number ", value ? value : "", option);
     fprintf(err, above_lo ? "above %g, up to %g\n" : "from %g up to %g, not included\n", lo, hi);
-    varnPrintUsage(err);
+    varnPrintTryHelp(err);
     return OPTIONS_EXIT_USAGE;
 }
 

@@ -17,7 +17,8 @@
 // windowless at the chosen mode with VSync off, and needs an even width and
 // height. Paths are made absolute here, before the program enters its own
 // directory. An unknown option or a bad value gives one line saying what is
-// wrong, then the usage, on the error stream, and the exit code 2.
+// wrong and a line pointing at --help, on the error stream, and the exit code
+// 2 (the whole usage would push the line off a small terminal).
 #pragma once
 
 #include <cstdio>
@@ -52,3 +53,5 @@ struct Options {
 // Applies the options to the settings globals (call after the defaults).
 OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *out, FILE *err);
 void varnPrintUsage(FILE *stream);
+// The line after a usage error: "Try 'quarrymoth --help' ...".
+void varnPrintTryHelp(FILE *stream);
