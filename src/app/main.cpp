@@ -17,6 +17,7 @@
 
 int main(int argc, char **argv) {
     varnAttachConsole();  // a Windows program's --help, messages and timers
+    varnNoBusAutolaunch();  // no bus daemons left behind where the session has none
     // Fatal errors and warnings show their box and restore the desktop.
     varnSetReportHooks(varnShowMessageBox, varnCloseWindow);
     varnSetDefaultSettings();

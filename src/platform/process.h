@@ -20,3 +20,12 @@ void varnOnInterrupt(void (*handler)());
 // they go nowhere yet (a Windows program without a console of its own);
 // nothing where they already lead somewhere.
 void varnAttachConsole();
+// Where no session bus is running (a plain X server, ssh -X, a kiosk), keeps
+// the toolkit and SDL from starting one: without this, the first look for the
+// bus runs dbus-launch, which leaves a bus daemon and the accessibility bus
+// behind after the program has ended. Sets NO_AT_BRIDGE=1 (GTK's
+// accessibility bridge, which has nothing to talk to) and a session bus
+// address that connects nowhere. Nothing where a bus is named or its socket
+// is in the runtime directory, and nothing on Windows. Call before SDL or
+// the toolkit start.
+void varnNoBusAutolaunch();

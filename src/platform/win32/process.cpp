@@ -52,3 +52,5 @@ void varnAttachConsole() {
     if (!freopen("CONOUT$", "w", stderr)) return;
     setvbuf(stderr, nullptr, _IONBF, 0);
 }
+
+void varnNoBusAutolaunch() {}  // no session bus on Windows
