@@ -6,6 +6,7 @@
 
 #include "app/events.h"
 #include "app/options.h"
+#include "app/saved_settings.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "core/fatal.h"
@@ -27,6 +28,8 @@ int main(int argc, char **argv) {
         case OPTIONS_EXIT_USAGE: return 2;
         case OPTIONS_RUN: break;
     }
+    if (options.reset_settings) return varnResetSettings();
+    varnUseSavedSettings(argc, argv, &options);  // the command line stands over them
     varnSetOutputDir(".");  // developer files go where the program was started
     varnEnterDataHome();    // relative "data/..." names resolve from here on
     varnInstallSignalHandlers();

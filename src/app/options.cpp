@@ -27,6 +27,8 @@ void varnPrintUsage(FILE *stream) {
             "Options taking a value accept --option VALUE and --option=VALUE.\n"
             "  -h, --help                  show this help and exit\n"
             "  --version                   show the version and exit\n"
+            "  --reset-settings            forget the saved settings (the dialog's choices, the\n"
+            "                              volume) and exit; they are saved when the show starts\n"
             "  --windowed, --fullscreen    start windowed or full screen (default: full screen)\n"
             "  --mode WxH|desktop          render size: 640x480 (default), 800x600, 1024x768 or any\n"
             "                              from 320x240 to 7680x4320; desktop: the screen's own\n"
@@ -246,6 +248,7 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->fps = 0;
     options->jobs = 0;
     options->from = options->to = -1.0f;
+    options->reset_settings = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         const char *value = nullptr;
@@ -255,6 +258,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
         } else if (strcmp(a, "--version") == 0) {
             fprintf(out, "quarrymoth %s\n", QUARRYMOTH_VERSION);
             return OPTIONS_EXIT_OK;
+        } else if (strcmp(a, "--reset-settings") == 0) {
+            options->reset_settings = 1;
         } else if (strcmp(a, "--windowed") == 0) {
             fullscreen = options->fullscreen_option = 0;
         } else if (strcmp(a, "--fullscreen") == 0) {

@@ -1,7 +1,7 @@
 // Command-line options: they set the values the settings dialog starts from,
 // and switch on the developer tools.
 //
-//   --help (-h), --version, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
+//   --help (-h), --version, --reset-settings, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
 //   --no-vsync, --loop, --fsaa, --reduce-flashing, --no-dialog, --start P, --mute,
 //   --audio-delay MS,
 //   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
@@ -48,6 +48,7 @@ struct Options {
     int fps = 0;                  // --fps, 0 when not given
     int jobs = 0;                 // --jobs: processes drawing a video, 0 when not given
     float from = -1.0f, to = -1.0f;  // --from / --to in patterns, -1 when not given
+    int reset_settings = 0;          // --reset-settings: remove the saved settings and exit
 };
 
 // Applies the options to the settings globals (call after the defaults).

@@ -10,6 +10,7 @@
 #include "app/dialog.h"
 #include "app/events.h"
 #include "app/options.h"
+#include "app/saved_settings.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
@@ -66,11 +67,14 @@ void varnInit(const Options *options) {
     require_display();
     measure_desktop(options);
     if (options && !options->no_dialog) {
-        if (varnRunSetupDialog(options) == DIALOG_EXIT) exit(0);
+        int answer = varnRunSetupDialog(options);
+        if (answer == DIALOG_EXIT) exit(0);
+        if (answer == DIALOG_RUN) varnRememberDialogChoices();
     }
     if (!varnOpenWindow(fullscreen, screen_width, screen_height, 32, 16, SHOW_TITLE, 0, 0, varnWndProc))
         varnFatal("Init failed!");
     varnCheckExtensions();
+    varnSaveSettingsIfChanged();  // the dialog's choices, the swap-control box: once the show starts
     // The render target of the frame's size, once the driver (and the window
     // the checks may have replaced) is known.
     varnChooseRenderTarget();
@@ -186,6 +190,7 @@ void show_frame() {
 }
 
 void show_shutdown() {
+    varnSaveSettingsIfChanged();  // the volume keys
     varnFrameTimesFinish();
     varnVideoFinish();
     varnCaptureFinish();
