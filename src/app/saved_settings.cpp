@@ -10,11 +10,13 @@
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "devtools/output_dir.h"
+#include "platform/capabilities.h"
 #include "platform/display.h"
 #include "platform/settings_dir.h"
 
 SavedSettings saved_settings = {SETTINGS_VERSION, 0, 0, -1, -1, -1, -1, -1, VOLUME_MAX, 0, ""};
 char settings_path[4096] = "";
+static_assert(static_cast<int>(SWAP_WARNED_MAX) == static_cast<int>(SWAP_WARNING_DRIVER_MAX), "the saved driver holds what the check writes");
 
 // 0 after a newer version's file or a damaged one left in place: never written over.
 static int settings_writable = 1;
@@ -277,6 +279,7 @@ void varnUseSavedSettings(int argc, char **argv, Options *options) {
     if (s.vsync >= 0) vsync = s.vsync;
     if (s.fsaa >= 0) fsaa = s.fsaa;
     if (s.reduce_flashing >= 0) reduce_flashing = s.reduce_flashing;
+    snprintf(swap_warning_driver, sizeof swap_warning_driver, "%s", s.swap_warned);
     // The same command line that was read once already reads the same way.
     varnParseOptions(argc, argv, options, stdout, stderr);
     if (options->vsync_option < 0 && s.vsync >= 0) options->vsync_option = s.vsync;
@@ -297,6 +300,11 @@ void varnRememberDialogChoices() {
 void varnSettingsChanged() { settings_changed = 1; }
 
 void varnSaveSettingsIfChanged() {
+    if (swap_warning_changed) {
+        snprintf(saved_settings.swap_warned, sizeof saved_settings.swap_warned, "%s", swap_warning_driver);
+        swap_warning_changed = 0;
+        settings_changed = 1;
+    }
     if (settings_changed && settings_path[0]) varnSaveSettingsFile(settings_path);
 }
 

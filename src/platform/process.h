@@ -3,6 +3,8 @@
 // (unix/process.cpp, win32/process.cpp).
 #pragma once
 
+#include <cstddef>
+
 // 1 for a character that ends a path component: '/' (on Windows '\\' too).
 int varnIsPathSeparator(char c);
 // 1 for a path that does not depend on the current directory: "/x" (on
@@ -16,6 +18,8 @@ int varnMakeDirectory(const char *path);
 // where it runs on a thread of the system's and the process is given a few
 // seconds to end by itself. Async-signal-safe handlers only.
 void varnOnInterrupt(void (*handler)());
+// The machine's name (its host name) into out, "" when it has none.
+void varnMachineName(char *out, size_t size);
 // Sends stdout and stderr to the console the program was started from, where
 // they go nowhere yet (a Windows program without a console of its own);
 // nothing where they already lead somewhere.

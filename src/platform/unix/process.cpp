@@ -2,6 +2,7 @@
 #include "platform/process.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -28,6 +29,12 @@ void varnOnInterrupt(void (*handler)()) {
 }
 
 void varnAttachConsole() {}
+
+void varnMachineName(char *out, size_t size) {
+    if (size == 0) return;
+    if (gethostname(out, size) != 0) out[0] = '\0';
+    out[size - 1] = '\0';
+}
 
 // A bus is there when its address is given, or when the per-user bus of the
 // session manager has its socket at $XDG_RUNTIME_DIR/bus (libdbus and GDBus

@@ -54,3 +54,9 @@ void varnAttachConsole() {
 }
 
 void varnNoBusAutolaunch() {}  // no session bus on Windows
+
+void varnMachineName(char *out, size_t size) {
+    if (size == 0) return;
+    DWORD n = static_cast<DWORD>(size);
+    if (!GetComputerNameA(out, &n)) out[0] = '\0';
+}
