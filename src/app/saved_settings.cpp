@@ -12,6 +12,7 @@
 #include "devtools/output_dir.h"
 #include "platform/capabilities.h"
 #include "platform/display.h"
+#include "platform/process.h"
 #include "platform/settings_dir.h"
 
 SavedSettings saved_settings = {SETTINGS_VERSION, 0, 0, -1, -1, -1, -1, -1, VOLUME_MAX, 0, ""};
@@ -251,6 +252,9 @@ int varnSaveSettingsFile(const char *path) {
             size_t n = strlen(text);
             int ok = fwrite(text, 1, n, file) == n;
             if (!ok) error = errno ? errno : EIO;
+            // On the disk before it takes the name: a crash leaves the old file or this one.
+            if (ok) error = varnSyncFile(file);
+            ok = !error;
             if (fclose(file) != 0 && ok) error = errno ? errno : EIO;
             if (!error) error = varnReplaceFile(temp, path);
             if (error) remove(temp);

@@ -107,6 +107,8 @@ static void prepare_capture(const Options *options) {
     } else if (options->capture) {
         int error = varnMakeDirectories(options->capture_dir);
         if (error) varnFatalf("cannot create the directory %s: %s", options->capture_dir, strerror(error));
+        error = varnDirectoryWritable(options->capture_dir);
+        if (error) varnFatalf("cannot write into the directory %s: %s", options->capture_dir, strerror(error));
         varnSetOutputDir(options->capture_dir);
         capture_mode = CAPTURE_BMP;
         capture_fps = options->fps ? options->fps : CAPTURE_DEFAULT_FPS;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 // 1 for a character that ends a path component: '/' (on Windows '\\' too).
 int varnIsPathSeparator(char c);
@@ -13,6 +14,12 @@ int varnPathIsAbsolute(const char *path);
 // Makes one directory, not its parents: 0, or the errno of the failure
 // (EEXIST when something of that name is there already).
 int varnMakeDirectory(const char *path);
+// Puts the finished file `from` in the place of `to` in one step (over a
+// file already there): a reader finds the old file or the new one, never a
+// part. 0, or the errno of the failure (`from` is left as it was).
+int varnReplaceFile(const char *from, const char *to);
+// Flushes an open file's contents to the disk: 0, or the errno of the failure.
+int varnSyncFile(FILE *file);
 // Calls `handler` on an interrupt: Ctrl+C or SIGTERM on Unix; Ctrl+C,
 // Ctrl+Break, closing the console, logging off or shutting down on Windows,
 // where it runs on a thread of the system's and the process is given a few

@@ -117,6 +117,10 @@ expect_exit "DISPLAY without an X server" "$fatal" "$no_display_line" \
 expect_exit "no display" "$fatal" "Init failed!" \
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe" --no-dialog --windowed
 
+# A capture folder that cannot be written fails before anything loads or opens.
+expect_exit "unwritable capture folder" "$fatal" "cannot write into the directory /proc" \
+    env -u DISPLAY SDL_VIDEODRIVER=x11 "$exe" --capture /proc
+
 # Bad command line: one line, the pointer to --help, exit 2, no window.
 expect_exit "bad mode" 2 "display mode '320x200' out of range" "$exe" --mode 320x200
 if [ "$(wc -l <"$err")" -eq 2 ] && grep -q "^Try 'quarrymoth --help'" "$err"; then pass "two lines: the error and --help"

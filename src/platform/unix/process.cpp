@@ -15,6 +15,13 @@ int varnPathIsAbsolute(const char *path) { return path[0] == '/'; }
 
 int varnMakeDirectory(const char *path) { return mkdir(path, 0777) == 0 ? 0 : errno; }
 
+int varnReplaceFile(const char *from, const char *to) { return rename(from, to) == 0 ? 0 : errno; }
+
+int varnSyncFile(FILE *file) {
+    if (fflush(file) != 0) return errno;
+    return fsync(fileno(file)) == 0 ? 0 : errno;
+}
+
 static void (*interrupt_handler)() = nullptr;
 
 static void on_signal(int) { interrupt_handler(); }

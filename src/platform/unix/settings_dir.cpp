@@ -1,10 +1,6 @@
-// The settings folder and the replacement of a file on Unix.
+// The settings folder on Unix.
 #include "platform/settings_dir.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,13 +15,4 @@ int varnSettingsDir(char *out, size_t size) {
         n = snprintf(out, size, "%s/.config/quarrymoth", home);
     }
     return n > 0 && static_cast<size_t>(n) < size;
-}
-
-int varnReplaceFile(const char *from, const char *to) {
-    int fd = open(from, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = fsync(fd) == 0 ? 0 : errno;
-    close(fd);
-    if (error) return error;
-    return rename(from, to) == 0 ? 0 : errno;
 }
