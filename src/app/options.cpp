@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "devtools/video_export.h"
+#include "devtools/video_quality.h"
 #include "platform/process.h"
 #include "show/frame_plan.h"
 #include "sound/show_clock.h"
@@ -49,6 +50,9 @@ void varnPrintUsage(FILE *stream) {
             "  --video FILE                render the show into FILE.mp4 (H.264 + AAC) or FILE.webm\n"
             "                              (VP9 + Opus) with the ffmpeg program: no window, no sound\n"
             "                              played; Ctrl+C keeps what is done, twice stops at once\n"
+            "  --quality LEVEL             the --video's size: share (default: H.264 CRF 24 or\n"
+            "                              VP9 CRF 34), archive (visually lossless: CRF 18 or 24,\n"
+            "                              the settings of earlier versions) or small (CRF 30 or 42)\n"
             "  --fps N                     frames per second of --video (24-120, default 60)\n"
             "                              and of --capture (default 25)\n"
             "  --jobs N                    processes drawing the --video at once (1-8, default:\n"
@@ -249,6 +253,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->jobs = 0;
     options->from = options->to = -1.0f;
     options->reset_settings = 0;
+    options->quality = VIDEO_QUALITY_SHARE;
+    int quality_given = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         const char *value = nullptr;
@@ -298,6 +304,11 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
                 return usage_error(err, "cannot make a video of '%s': the name must end in .mp4 or .webm", value);
             if (!absolute_path(value, options->video_file, sizeof options->video_file))
                 return usage_error(err, "file name too long: '%s'", value);
+        } else if (option_with_value(argc, argv, &i, "--quality", &value)) {
+            options->quality = value ? varnVideoQualityByName(value) : -1;
+            if (options->quality < 0)
+                return usage_error(err, "bad quality '%s': use archive, share or small", value ? value : "");
+            quality_given = 1;
         } else if (option_with_value(argc, argv, &i, "--fps", &value)) {
             if (!parse_whole(value, VIDEO_FPS_MIN, VIDEO_FPS_MAX, &options->fps))
                 return usage_error(err, "bad frame rate '%s': use a whole number from 24 to 120", value ? value : "");
@@ -326,5 +337,6 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             return usage_error(err, "unknown option '%s'", a);
         }
     }
+    if (quality_given && !options->video_file[0]) return usage_error(err, "%s applies to --video only", "--quality");
     return check_developer_options(options, err);
 }

@@ -4,7 +4,7 @@
 //   --help (-h), --version, --reset-settings, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
 //   --no-vsync, --loop, --fsaa, --reduce-flashing, --no-dialog, --start P, --mute,
 //   --audio-delay MS,
-//   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
+//   --capture [DIR], --video FILE, --quality LEVEL, --fps N, --jobs N, --from P, --to Q, --stats,
 //   --messages, --timers
 //
 // Every option taking a value also takes it as --option=value. Numbers are
@@ -49,6 +49,7 @@ struct Options {
     int jobs = 0;                 // --jobs: processes drawing a video, 0 when not given
     float from = -1.0f, to = -1.0f;  // --from / --to in patterns, -1 when not given
     int reset_settings = 0;          // --reset-settings: remove the saved settings and exit
+    int quality = 0;                 // --quality: VIDEO_QUALITY_* of --video (share by default)
 };
 
 // Applies the options to the settings globals (call after the defaults).

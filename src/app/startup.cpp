@@ -136,7 +136,7 @@ static void start_capture(const Options *options) {
     if (!getcwd(cwd, sizeof cwd)) varnFatalf("cannot read the current directory: %s", strerror(errno));
     snprintf(audio, sizeof audio, "%s/data/soundtrack.ogg", cwd);
     VideoJob job = {options->video_file, audio, varnVideoContainer(options->video_file), screen_width,
-                    screen_height, capture_fps, start_ms, end_ms - start_ms};
+                    screen_height, capture_fps, start_ms, end_ms - start_ms, options->quality};
     varnVideoStart(&job, varnCaptureFrameCount(end_ms - start_ms, capture_fps));
 }
 
