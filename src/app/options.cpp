@@ -67,11 +67,15 @@ void varnPrintUsage(FILE *stream) {
             "Numbers are decimal: 22.5, not 2.25e1.\n"
             "Keys:\n"
             "  Escape, closing the window  quit\n"
-            "  Pause, Space                pause / resume\n"
+            "  Pause, Space                pause / resume (\"PAUSED\" on the picture, no sound)\n"
             "  Page Up, Left arrow         back one pattern (16 beats)\n"
             "  Page Down, Right arrow      forward one pattern\n"
             "  Home                        back to the start\n"
-            "  Alt+Enter, F11              toggle full screen\n",
+            "  Alt+Enter, F11              toggle full screen\n"
+            "  M, the mute key             mute / unmute the show's own sound\n"
+            "  +, -, keypad + and -,       the show's volume up / down in steps of 10%%\n"
+            "  the volume keys             (shown on the picture for a second; kept, with\n"
+            "                              the mute, for the next run)\n",
             length_s / 60, length_s % 60, SHOW_SCRIPT_END, SHOW_SOUNDTRACK_END, SHOW_SCRIPT_END,
             AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS, SHOW_SOUNDTRACK_END);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/options.h"
+#include "app/player_controls.h"
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "devtools/output_dir.h"
@@ -284,6 +285,7 @@ void varnUseSavedSettings(int argc, char **argv, Options *options) {
     if (s.fsaa >= 0) fsaa = s.fsaa;
     if (s.reduce_flashing >= 0) reduce_flashing = s.reduce_flashing;
     snprintf(swap_warning_driver, sizeof swap_warning_driver, "%s", s.swap_warned);
+    varnPlayerControlsStart();  // the saved volume from the first sound on
     // The same command line that was read once already reads the same way.
     varnParseOptions(argc, argv, options, stdout, stderr);
     if (options->vsync_option < 0 && s.vsync >= 0) options->vsync_option = s.vsync;

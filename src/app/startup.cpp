@@ -10,6 +10,7 @@
 #include "app/dialog.h"
 #include "app/events.h"
 #include "app/options.h"
+#include "app/player_controls.h"
 #include "app/saved_settings.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -181,6 +182,7 @@ static void note_drawable_size() {
 
 void show_frame() {
     show_timeline();
+    varnPlayerControlsFrame();  // the gain for a pause or a volume key, and their notices
     if (show_stats) varnDrawStats(varnGetTime());
     if (show_messages) varnDrawMessages();
     varnSwapBuffers();
