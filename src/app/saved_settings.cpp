@@ -14,7 +14,7 @@
 #include "platform/capabilities.h"
 #include "platform/display.h"
 #include "platform/process.h"
-#include "platform/settings_dir.h"
+#include "platform/settings_path.h"
 
 SavedSettings saved_settings = {SETTINGS_VERSION, 0, 0, -1, -1, -1, -1, -1, VOLUME_MAX, 0, ""};
 char settings_path[4096] = "";
@@ -270,11 +270,10 @@ int varnSaveSettingsFile(const char *path) {
 
 void varnUseSavedSettings(int argc, char **argv, Options *options) {
     if (options->video_file[0] || options->capture) return;
-    if (!varnSettingsDir(settings_path, sizeof settings_path - 16)) {
+    if (!varnSettingsFile(settings_path, sizeof settings_path)) {
         settings_path[0] = '\0';
         return;
     }
-    strcat(settings_path, "/settings.ini");
     varnLoadSettingsFile(settings_path);
     const SavedSettings &s = saved_settings;
     varnSetDefaultSettings();
@@ -316,11 +315,10 @@ void varnSaveSettingsIfChanged() {
 
 int varnResetSettings() {
     char path[sizeof settings_path];
-    if (!varnSettingsDir(path, sizeof path - 16)) {
-        fprintf(stderr, VARN_MESSAGE_PREFIX "no settings folder: neither HOME nor the settings folder is known\n");
+    if (!varnSettingsFile(path, sizeof path)) {
+        fprintf(stderr, VARN_MESSAGE_PREFIX "no settings folder: no home directory is known\n");
         return 2;
     }
-    strcat(path, "/settings.ini");
     if (remove(path) == 0) {
         printf("removed the settings %s\n", path);
         return 0;

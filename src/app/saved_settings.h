@@ -4,7 +4,7 @@
 //
 // Owns `saved_settings`, the record as the file has it (or will have it once
 // written), and the file: settings.ini in the settings folder
-// (platform/settings_dir.h), lines of "name = value" under comments:
+// (platform/settings_path.h), lines of "name = value" under comments:
 //
 //   # Quarrymoth settings, written when the show starts. ...
 //   version = 1
