@@ -58,6 +58,9 @@ struct SettingsFolder : ::testing::Test {
         dir = root + "/quarrymoth";
         file = dir + "/settings.ini";
         setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+        // A fresh start, as a run reads its missing file: whatever an earlier
+        // test in this process read (a newer version's) no longer holds.
+        varnLoadSettingsFile(file.c_str());
     }
     void TearDown() override {
         chmod(dir.c_str(), 0755);
