@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/player_controls.h"
 #include "app/shell.h"
 #include "devtools/path_ticks.h"
 #include "devtools/video_export.h"
@@ -55,6 +56,7 @@ void varnWndProc(const SDL_Event *event) {
                     varnSeek(0.0f);
                     break;
                 default:
+                    varnPlayerControlKey(event->key.keysym.sym, event->key.repeat);  // volume and mute
                     break;
             }
             break;

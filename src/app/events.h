@@ -7,6 +7,7 @@
 // key-down, so the keyboard's auto-repeat repeats them. F11 and Alt+Enter
 // toggle full screen (not repeated while held), the show and its music
 // running on; a window's size change re-scales the picture from the next frame.
+// Any other key goes to the volume and mute keys (app/player_controls.h).
 #pragma once
 
 union SDL_Event;

@@ -6,6 +6,7 @@
 
 #include "app/events.h"
 #include "app/options.h"
+#include "app/saved_settings.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "core/fatal.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char **argv) {
     varnAttachConsole();  // a Windows program's --help, messages and timers
+    varnNoBusAutolaunch();  // no bus daemons left behind where the session has none
     // Fatal errors and warnings show their box and restore the desktop.
     varnSetReportHooks(varnShowMessageBox, varnCloseWindow);
     varnSetDefaultSettings();
@@ -26,6 +28,8 @@ int main(int argc, char **argv) {
         case OPTIONS_EXIT_USAGE: return 2;
         case OPTIONS_RUN: break;
     }
+    if (options.reset_settings) return varnResetSettings();
+    varnUseSavedSettings(argc, argv, &options);  // the command line stands over them
     varnSetOutputDir(".");  // developer files go where the program was started
     varnEnterDataHome();    // relative "data/..." names resolve from here on
     varnInstallSignalHandlers();

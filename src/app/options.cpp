@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "devtools/video_export.h"
+#include "devtools/video_quality.h"
 #include "platform/process.h"
 #include "show/frame_plan.h"
 #include "sound/show_clock.h"
@@ -27,6 +28,8 @@ void varnPrintUsage(FILE *stream) {
             "Options taking a value accept --option VALUE and --option=VALUE.\n"
             "  -h, --help                  show this help and exit\n"
             "  --version                   show the version and exit\n"
+            "  --reset-settings            forget the saved settings (the dialog's choices, the\n"
+            "                              volume) and exit; they are saved when the show starts\n"
             "  --windowed, --fullscreen    start windowed or full screen (default: full screen)\n"
             "  --mode WxH|desktop          render size: 640x480 (default), 800x600, 1024x768 or any\n"
             "                              from 320x240 to 7680x4320; desktop: the screen's own\n"
@@ -47,6 +50,9 @@ void varnPrintUsage(FILE *stream) {
             "  --video FILE                render the show into FILE.mp4 (H.264 + AAC) or FILE.webm\n"
             "                              (VP9 + Opus) with the ffmpeg program: no window, no sound\n"
             "                              played; Ctrl+C keeps what is done, twice stops at once\n"
+            "  --quality LEVEL             the --video's size: share (default: H.264 CRF 24 or\n"
+            "                              VP9 CRF 34), archive (visually lossless: CRF 18 or 24,\n"
+            "                              the settings of earlier versions) or small (CRF 30 or 42)\n"
             "  --fps N                     frames per second of --video (24-120, default 60)\n"
             "                              and of --capture (default 25)\n"
             "  --jobs N                    processes drawing the --video at once (1-8, default:\n"
@@ -61,20 +67,26 @@ void varnPrintUsage(FILE *stream) {
             "Numbers are decimal: 22.5, not 2.25e1.\n"
             "Keys:\n"
             "  Escape, closing the window  quit\n"
-            "  Pause, Space                pause / resume\n"
+            "  Pause, Space                pause / resume (\"PAUSED\" on the picture, no sound)\n"
             "  Page Up, Left arrow         back one pattern (16 beats)\n"
             "  Page Down, Right arrow      forward one pattern\n"
             "  Home                        back to the start\n"
-            "  Alt+Enter, F11              toggle full screen\n",
+            "  Alt+Enter, F11              toggle full screen\n"
+            "  M, the mute key             mute / unmute the show's own sound\n"
+            "  +, -, keypad + and -,       the show's volume up / down in steps of 10%%\n"
+            "  the volume keys             (shown on the picture for a second; kept, with\n"
+            "                              the mute, for the next run)\n",
             length_s / 60, length_s % 60, SHOW_SCRIPT_END, SHOW_SOUNDTRACK_END, SHOW_SCRIPT_END,
             AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS, SHOW_SOUNDTRACK_END);
 }
+
+void varnPrintTryHelp(FILE *stream) { fputs("Try 'quarrymoth --help' for the options and keys.\n", stream); }
 
 static OptionsResult usage_error(FILE *err, const char *fmt, const char *what) {
     fputs(VARN_MESSAGE_PREFIX, err);
     fprintf(err, fmt, what);
     fprintf(err, "\n");
-    varnPrintUsage(err);
+    varnPrintTryHelp(err);
     return OPTIONS_EXIT_USAGE;
 }
 
@@ -123,7 +135,7 @@ static OptionsResult pattern_option(FILE *err, const char *option, const char *v
     }
     fprintf(err, VARN_MESSAGE_PREFIX "bad pattern '%s' for %s: use a number ", value ? value : "", option);
     fprintf(err, above_lo ? "above %g, up to %g\n" : "from %g up to %g, not included\n", lo, hi);
-    varnPrintUsage(err);
+    varnPrintTryHelp(err);
     return OPTIONS_EXIT_USAGE;
 }
 
@@ -244,6 +256,9 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
     options->fps = 0;
     options->jobs = 0;
     options->from = options->to = -1.0f;
+    options->reset_settings = 0;
+    options->quality = VIDEO_QUALITY_SHARE;
+    int quality_given = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         const char *value = nullptr;
@@ -253,6 +268,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
         } else if (strcmp(a, "--version") == 0) {
             fprintf(out, "quarrymoth %s\n", QUARRYMOTH_VERSION);
             return OPTIONS_EXIT_OK;
+        } else if (strcmp(a, "--reset-settings") == 0) {
+            options->reset_settings = 1;
         } else if (strcmp(a, "--windowed") == 0) {
             fullscreen = options->fullscreen_option = 0;
         } else if (strcmp(a, "--fullscreen") == 0) {
@@ -291,6 +308,11 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
                 return usage_error(err, "cannot make a video of '%s': the name must end in .mp4 or .webm", value);
             if (!absolute_path(value, options->video_file, sizeof options->video_file))
                 return usage_error(err, "file name too long: '%s'", value);
+        } else if (option_with_value(argc, argv, &i, "--quality", &value)) {
+            options->quality = value ? varnVideoQualityByName(value) : -1;
+            if (options->quality < 0)
+                return usage_error(err, "bad quality '%s': use archive, share or small", value ? value : "");
+            quality_given = 1;
         } else if (option_with_value(argc, argv, &i, "--fps", &value)) {
             if (!parse_whole(value, VIDEO_FPS_MIN, VIDEO_FPS_MAX, &options->fps))
                 return usage_error(err, "bad frame rate '%s': use a whole number from 24 to 120", value ? value : "");
@@ -319,5 +341,6 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             return usage_error(err, "unknown option '%s'", a);
         }
     }
+    if (quality_given && !options->video_file[0]) return usage_error(err, "%s applies to --video only", "--quality");
     return check_developer_options(options, err);
 }

@@ -1,10 +1,10 @@
 // Command-line options: they set the values the settings dialog starts from,
 // and switch on the developer tools.
 //
-//   --help (-h), --version, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
+//   --help (-h), --version, --reset-settings, --windowed / --fullscreen, --mode WxH|desktop, --vsync /
 //   --no-vsync, --loop, --fsaa, --reduce-flashing, --no-dialog, --start P, --mute,
 //   --audio-delay MS,
-//   --capture [DIR], --video FILE, --fps N, --jobs N, --from P, --to Q, --stats,
+//   --capture [DIR], --video FILE, --quality LEVEL, --fps N, --jobs N, --from P, --to Q, --stats,
 //   --messages, --timers
 //
 // Every option taking a value also takes it as --option=value. Numbers are
@@ -17,7 +17,8 @@
 // windowless at the chosen mode with VSync off, and needs an even width and
 // height. Paths are made absolute here, before the program enters its own
 // directory. An unknown option or a bad value gives one line saying what is
-// wrong, then the usage, on the error stream, and the exit code 2.
+// wrong and a line pointing at --help, on the error stream, and the exit code
+// 2 (the whole usage would push the line off a small terminal).
 #pragma once
 
 #include <cstdio>
@@ -47,8 +48,12 @@ struct Options {
     int fps = 0;                  // --fps, 0 when not given
     int jobs = 0;                 // --jobs: processes drawing a video, 0 when not given
     float from = -1.0f, to = -1.0f;  // --from / --to in patterns, -1 when not given
+    int reset_settings = 0;          // --reset-settings: remove the saved settings and exit
+    int quality = 0;                 // --quality: VIDEO_QUALITY_* of --video (share by default)
 };
 
 // Applies the options to the settings globals (call after the defaults).
 OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *out, FILE *err);
 void varnPrintUsage(FILE *stream);
+// The line after a usage error: "Try 'quarrymoth --help' ...".
+void varnPrintTryHelp(FILE *stream);

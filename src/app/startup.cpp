@@ -10,6 +10,8 @@
 #include "app/dialog.h"
 #include "app/events.h"
 #include "app/options.h"
+#include "app/player_controls.h"
+#include "app/saved_settings.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
@@ -66,11 +68,14 @@ void varnInit(const Options *options) {
     require_display();
     measure_desktop(options);
     if (options && !options->no_dialog) {
-        if (varnRunSetupDialog(options) == DIALOG_EXIT) exit(0);
+        int answer = varnRunSetupDialog(options);
+        if (answer == DIALOG_EXIT) exit(0);
+        if (answer == DIALOG_RUN) varnRememberDialogChoices();
     }
     if (!varnOpenWindow(fullscreen, screen_width, screen_height, 32, 16, SHOW_TITLE, 0, 0, varnWndProc))
         varnFatal("Init failed!");
     varnCheckExtensions();
+    varnSaveSettingsIfChanged();  // the dialog's choices, the swap-control box: once the show starts
     // The render target of the frame's size, once the driver (and the window
     // the checks may have replaced) is known.
     varnChooseRenderTarget();
@@ -103,6 +108,8 @@ static void prepare_capture(const Options *options) {
     } else if (options->capture) {
         int error = varnMakeDirectories(options->capture_dir);
         if (error) varnFatalf("cannot create the directory %s: %s", options->capture_dir, strerror(error));
+        error = varnDirectoryWritable(options->capture_dir);
+        if (error) varnFatalf("cannot write into the directory %s: %s", options->capture_dir, strerror(error));
         varnSetOutputDir(options->capture_dir);
         capture_mode = CAPTURE_BMP;
         capture_fps = options->fps ? options->fps : CAPTURE_DEFAULT_FPS;
@@ -130,7 +137,7 @@ static void start_capture(const Options *options) {
     if (!getcwd(cwd, sizeof cwd)) varnFatalf("cannot read the current directory: %s", strerror(errno));
     snprintf(audio, sizeof audio, "%s/data/soundtrack.ogg", cwd);
     VideoJob job = {options->video_file, audio, varnVideoContainer(options->video_file), screen_width,
-                    screen_height, capture_fps, start_ms, end_ms - start_ms};
+                    screen_height, capture_fps, start_ms, end_ms - start_ms, options->quality};
     varnVideoStart(&job, varnCaptureFrameCount(end_ms - start_ms, capture_fps));
 }
 
@@ -175,6 +182,7 @@ static void note_drawable_size() {
 
 void show_frame() {
     show_timeline();
+    varnPlayerControlsFrame();  // the gain for a pause or a volume key, and their notices
     if (show_stats) varnDrawStats(varnGetTime());
     if (show_messages) varnDrawMessages();
     varnSwapBuffers();
@@ -186,6 +194,7 @@ void show_frame() {
 }
 
 void show_shutdown() {
+    varnSaveSettingsIfChanged();  // the volume keys
     varnFrameTimesFinish();
     varnVideoFinish();
     varnCaptureFinish();

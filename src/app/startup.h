@@ -4,9 +4,11 @@
 // no SDL_VIDEODRIVER chosen) one line on stderr and exit VARN_EXIT_FATAL;
 // then the desktop's size (for --mode desktop and the dialog), the settings
 // dialog (unless
-// --no-dialog; its Exit ends the process with 0), the window and GL context
+// --no-dialog; its Exit ends the process with 0; its Run's choices become the
+// saved settings), the window and GL context
 // ("Init failed!" when they cannot be made), the capability checks (which
-// may re-create the window with multisampling), the render target by the
+// may re-create the window with multisampling), the settings file written
+// when the dialog or the swap-control box changed it, the render target by the
 // rule of gfx/render_target.h (with --stats, one line on stderr with the
 // render size, the render target and the window's drawable in pixels) and
 // the framebuffer check. show_init
@@ -28,8 +30,8 @@ void show_init(const Options *options);
 // (with --stats, a line on stderr each time the drawable's size changes) and
 // the end-of-frame GL error check.
 void show_frame();
-// Finishes the video file if one is being made, closes the soundtrack, then
-// the window.
+// Saves the settings when the volume keys changed them, finishes the video
+// file if one is being made, closes the soundtrack, then the window.
 void show_shutdown();
 // One event or one frame per iteration until quit_requested is non-zero.
 void show_main_loop();

@@ -40,10 +40,14 @@ void varnFatal(const char *text) {
     _Exit(VARN_EXIT_FATAL);
 }
 
-void varnWarn(const char *text) {
+void varnWarnLine(const char *text) {
     if (line_hook) line_hook();
     fprintf(stderr, "%s\n", text);
     fflush(stderr);
+}
+
+void varnWarn(const char *text) {
+    varnWarnLine(text);
     if (message_hook) message_hook(0, varnBoxText(text));
 }
 

@@ -62,6 +62,8 @@ void varnSetLineHook(VarnLineHook end_line);
 // A fixed text, or one made by varnOwnMessagef, as it stands.
 [[noreturn]] void varnFatal(const char *text);
 void varnWarn(const char *text);
+// A warning the user has had its box for already: the line on stderr only.
+void varnWarnLine(const char *text);
 // A message in the program's own words: VARN_MESSAGE_PREFIX, then the
 // formatted text (cut to VARN_FATAL_TEXT_MAX), the compiler checking the
 // format against the arguments.

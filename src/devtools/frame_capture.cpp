@@ -12,6 +12,7 @@
 #include "devtools/video_export.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/process.h"
 #include "sound/show_clock.h"
 
 int capture_mode = CAPTURE_OFF;
@@ -100,10 +101,13 @@ void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
         rgb[i] = rgb[i + 2];
         rgb[i + 2] = r;
     }
-    char name[32], path[4096 + 32];
+    // Written under a temporary name, renamed once whole: a full disk leaves
+    // no part of a picture behind.
+    char name[32], path[4096 + 32], part[4096 + 40];
     snprintf(name, sizeof name, "prk%05i.bmp", dump_number);
     if (!varnOutputPath(path, sizeof path, name)) capture_fatal("write", name, ENAMETOOLONG);
-    FILE *file = fopen(path, "wb");
+    snprintf(part, sizeof part, "%s.part", path);
+    FILE *file = fopen(part, "wb");
     if (!file) capture_fatal("create", path, errno);
     unsigned char header[BMP_HEADER_SIZE];
     varnBmpHeader(header, width, height);
@@ -118,7 +122,14 @@ void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
         ok = 0;
         error = errno;
     }
-    if (!ok) capture_fatal("write", path, error ? error : EIO);
+    if (ok) {
+        error = varnReplaceFile(part, path);
+        ok = error == 0;
+    }
+    if (!ok) {
+        remove(part);
+        capture_fatal("write", path, error ? error : EIO);
+    }
     dump_number++;
 }
 

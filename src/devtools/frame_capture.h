@@ -12,7 +12,8 @@
 // output directory; a 14-byte file header and a 40-byte information header
 // (24 bits, uncompressed), then the rows bottom to top, each pixel blue,
 // green, red, every row padded with zeros to a multiple of 4 bytes as the
-// format requires (the classic modes' rows need none). A file that cannot be
+// format requires (the classic modes' rows need none). Each file is written
+// as "prk%05i.bmp.part" and renamed once whole. A file that cannot be
 // created or written ends the program through varnFatal with a message
 // naming it. A capture to files reports its progress like a video
 // (devtools/render_progress.h) and ends with a line saying how many files it

@@ -54,3 +54,16 @@ int varnMakeDirectories(const char *path) {
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     return 0;
 }
+
+int varnDirectoryWritable(const char *path) {
+    char probe[sizeof devtools_output_dir + 64];
+    size_t length = strlen(path);
+    const char *sep = length > 0 && varnIsPathSeparator(path[length - 1]) ? "" : "/";
+    int n = snprintf(probe, sizeof probe, "%s%s.quarrymoth-probe-%ld", path, sep, static_cast<long>(getpid()));
+    if (n < 0 || static_cast<size_t>(n) >= sizeof probe) return ENAMETOOLONG;
+    FILE *file = fopen(probe, "wb");
+    if (!file) return errno;
+    fclose(file);
+    remove(probe);
+    return 0;
+}

@@ -20,3 +20,6 @@ int varnOutputPath(char *out, size_t size, const char *name);
 // Creates `path` and its missing parents (mode 0777 before the umask). 0 on
 // success, else the errno of the step that failed.
 int varnMakeDirectories(const char *path);
+// Whether files can be made in the directory `path`: a probe file made and
+// removed at once. 0, or the errno of the failure.
+int varnDirectoryWritable(const char *path);

@@ -2,8 +2,8 @@
 // matching stretch of the soundtrack muxed in.
 //
 // Owns the encoder process and its pipe. The container follows the file's
-// extension: ".mp4" gives H.264 (yuv420p, CRF 18) with AAC, ".webm" VP9 with
-// Opus. Frames arrive from varnDumpFrame as the back buffer reads them
+// extension: ".mp4" gives H.264 (yuv420p) with AAC, ".webm" VP9 with Opus, at
+// the settings of the job's quality level (devtools/video_quality.h). Frames arrive from varnDumpFrame as the back buffer reads them
 // (bottom row first, video_read_format); the rows go out top first. The
 // audio is cut from the soundtrack file by ffmpeg itself, from the first
 // frame's position for the capture's length, so the two start together and
@@ -45,6 +45,7 @@ struct VideoJob {
     int width, height, fps;
     int start_ms;            // soundtrack position of the first frame
     int duration_ms;         // length of the stretch
+    int quality;             // VIDEO_QUALITY_* (devtools/video_quality.h): the encoder's settings
 };
 
 enum { VIDEO_FPS_MIN = 24, VIDEO_FPS_MAX = 120, VIDEO_FPS_DEFAULT = 60 };

@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "platform/display.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 PFNGLMULTITEXCOORD2FARBPROC varn_glMultiTexCoord2fARB = nullptr;
@@ -16,6 +17,8 @@ PFNGLCLIENTACTIVETEXTUREARBPROC varn_glClientActiveTextureARB = nullptr;
 
 GLenum clamp_mode = GL_CLAMP;
 int swap_control = 0;
+char swap_warning_driver[SWAP_WARNING_DRIVER_MAX] = "";
+int swap_warning_changed = 0;
 
 int varnHasToken(const char *list, const char *name) {
     if (!list || !name) return 0;
@@ -46,6 +49,29 @@ int varnFetchMultitexture() {
     return varn_glMultiTexCoord2fARB && varn_glActiveTextureARB;
 }
 
+void varnSwapWarningDriver(char *out, size_t size, const char *machine, const char *vendor, const char *renderer,
+                           const char *version) {
+    auto text = [](const char *s) { return s ? s : ""; };
+    snprintf(out, size, "%s / %s / %s / %s", text(machine), text(vendor), text(renderer), text(version));
+}
+
+// The box once per machine and driver: the same warning again is a line.
+static void warn_no_swap_control() {
+    static const char text[] = "Your shitty 3d card doesnt support WGL_EXT_swap_control, using the driver defaults";
+    char machine[128], driver[SWAP_WARNING_DRIVER_MAX];
+    varnMachineName(machine, sizeof machine);
+    varnSwapWarningDriver(driver, sizeof driver, machine, reinterpret_cast<const char *>(glGetString(GL_VENDOR)),
+                          reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
+                          reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+    if (strcmp(driver, swap_warning_driver) == 0) {
+        varnWarnLine(text);
+        return;
+    }
+    snprintf(swap_warning_driver, sizeof swap_warning_driver, "%s", driver);
+    swap_warning_changed = 1;
+    varnWarn(text);
+}
+
 void varnCheckExtensions() {
     if (!varnHasExtension("GL_ARB_multitexture"))
         varnFatal("Your shitty 3d card doesnt support GL_ARB_multitexture!");
@@ -62,8 +88,7 @@ void varnCheckExtensions() {
 
     // Swap control goes through SDL; a refusal leaves the driver's default.
     swap_control = varnSetSwapInterval(vsync ? 1 : 0) == 0;
-    if (!swap_control)
-        varnWarn("Your shitty 3d card doesnt support WGL_EXT_swap_control, using the driver defaults");
+    if (!swap_control) warn_no_swap_control();
 
     if (fsaa != 1) return;
     if (!varnHasExtension("GL_ARB_multisample")) {

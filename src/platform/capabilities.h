@@ -9,8 +9,11 @@
 // varnCheckGLError ends the program on any GL error left at the end of a frame.
 // Missing capabilities end the program through varnFatal; the fallbacks (no
 // swap control, no multisampling) warn through varnWarn: a line on stderr and,
-// where somebody can answer it, a message box.
+// where somebody can answer it, a message box (for no swap control, once per
+// machine and driver: see swap_warning_driver).
 #pragma once
+
+#include <cstddef>
 
 #include "platform/gl_api.h"
 
@@ -18,6 +21,18 @@ extern GLenum clamp_mode;  // GL_CLAMP_TO_EDGE from GL 1.2 on, else GL_CLAMP
 // 1 when the driver let varnCheckExtensions set the swap interval; 0 leaves
 // the driver's default (after one warning).
 extern int swap_control;
+// The machine and driver the no-swap-control warning box was last shown for,
+// filled in by the application from the settings it keeps between runs. The
+// warning's line goes to stderr at every start without swap control; its box
+// only where this differs from the machine and driver of this run, which
+// varnCheckExtensions then writes here, raising swap_warning_changed.
+enum { SWAP_WARNING_DRIVER_MAX = 256 };
+extern char swap_warning_driver[SWAP_WARNING_DRIVER_MAX];
+extern int swap_warning_changed;
+// "machine / GL_VENDOR / GL_RENDERER / GL_VERSION" into out (cut to size;
+// null strings read as "").
+void varnSwapWarningDriver(char *out, size_t size, const char *machine, const char *vendor, const char *renderer,
+                           const char *version);
 
 // 1 if name is one whole space-separated token of the extension list.
 int varnHasToken(const char *list, const char *name);

@@ -15,6 +15,7 @@
 #include "core/fatal.h"
 #include "sound/driver_messages.h"
 #include "sound/server_latency.h"
+#include "sound/sound_gain.h"
 #include "sound/sound_stream.h"
 #include "sound/stream_clock.h"
 
@@ -526,6 +527,7 @@ static void mix_at(float *out, int frames, int64_t now, unsigned generation) {
         varnStreamMix(stream, out, frames, start, now);
     else
         memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+    varnApplySoundGain(out, frames);  // the show's own volume, on what the output gets
     {
         std::lock_guard<std::mutex> hold(sound_device.lock);
         sound_device.mix.mix_start = start;

@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "devtools/video_quality.h"
 #include "parse_options.h"
 
 namespace {
@@ -48,6 +49,11 @@ TEST(DeveloperOptions, VideoIsWindowlessWithoutDialogOrVsyncAndItsPathAbsolute) 
     EXPECT_EQ(p.options.jobs, 3);
     EXPECT_EQ(parse({"--video", "a.mp4"}).options.jobs, 0) << "not given: the processors decide";
     EXPECT_EQ(parse({"--video", "a.mp4", "--jobs=8"}).options.jobs, 8);
+    EXPECT_EQ(parse({"--video", "a.mp4"}).options.quality, VIDEO_QUALITY_SHARE) << "share unless told";
+    EXPECT_EQ(parse({"--reset-settings"}).options.reset_settings, 1);
+    EXPECT_EQ(parse({}).options.reset_settings, 0);
+    EXPECT_EQ(parse({"--video", "a.mp4", "--quality", "archive"}).options.quality, VIDEO_QUALITY_ARCHIVE);
+    EXPECT_EQ(parse({"--quality=small", "--video", "a.webm"}).options.quality, VIDEO_QUALITY_SMALL);
     EXPECT_EQ(p.options.from, 2.0f);
     EXPECT_EQ(p.options.to, 4.5f);
 }
@@ -98,6 +104,10 @@ TEST(DeveloperOptions, BadValuesAndCombinationsAreUsageErrors) {
         {{"--video", "a.mp4", "--jobs=9"}, "bad number of processes '9'"},
         {{"--video", "a.mp4", "--jobs", "two"}, "bad number of processes 'two'"},
         {{"--jobs", "2"}, "--jobs applies to --video only"},
+        {{"--quality", "small"}, "--quality applies to --video only"},
+        {{"--capture", "--quality", "share"}, "--quality applies to --video only"},
+        {{"--video", "a.mp4", "--quality", "best"}, "bad quality 'best': use archive, share or small"},
+        {{"--video", "a.mp4", "--quality"}, "bad quality '': use archive, share or small"},
         {{"--capture", "--jobs", "2"}, "--jobs applies to --video only"},
         {{"--start", "-1"}, "bad pattern '-1' for --start: use a number from 0 up to 39.5, not included"},
         {{"--start"}, "bad pattern '' for --start"},
@@ -142,7 +152,7 @@ TEST(DeveloperOptions, HelpNamesEveryOptionAndTheVsyncRule) {
         for (const char *option : {"-h", "--help", "--version", "--windowed", "--fullscreen", "--mode", "--vsync",
                                    "--no-vsync", "--loop", "--fsaa", "--reduce-flashing", "--no-dialog", "--start", "--video", "--fps",
                                    "--jobs", "--from", "--to", "--capture", "--stats", "--messages", "--timers",
-                                   "--option=VALUE"})
+                                   "--quality", "--reset-settings", "--option=VALUE"})
             EXPECT_NE(p.out.find(option), std::string::npos) << option;
         EXPECT_NE(p.out.find("VSync\n                              is on in the dialog and off with --no-dialog"),
                   std::string::npos) << p.out;
@@ -154,10 +164,11 @@ TEST(DeveloperOptions, HelpNamesEveryOptionAndTheVsyncRule) {
 // The keys, as the README's key table has them: each with what it does.
 TEST(DeveloperOptions, HelpListsTheKeys) {
     std::string out = parse({"--help"}).out;
-    for (const char *line : {"  Escape, closing the window  quit\n", "  Pause, Space                pause / resume\n",
+    for (const char *line : {"  Escape, closing the window  quit\n", "  Pause, Space                pause / resume (",
                              "  Page Up, Left arrow         back one pattern", "  Page Down, Right arrow      forward one pattern\n",
                              "  Home                        back to the start\n",
-                             "  Alt+Enter, F11              toggle full screen\n"})
+                             "  Alt+Enter, F11              toggle full screen\n",
+                             "  M, the mute key             mute / unmute", "  +, -, keypad + and -,       the show's volume"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
 }
 

@@ -1,5 +1,5 @@
 // The values of the numeric options: plain decimals only, each within what
-// the show has, all refused the same way (one line, the usage, exit 2).
+// the show has, all refused the same way (one line, the pointer to --help, exit 2).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,7 +87,8 @@ TEST(OptionValues, DecimalsWithinTheShowOnly) {
                     std::string first = p.err.substr(0, p.err.find('\n'));
                     EXPECT_EQ(first.rfind("quarrymoth: bad ", 0), 0u) << what << ": " << first;
                     EXPECT_NE(first.find(std::string("'") + c.text + "'"), std::string::npos) << first;
-                    EXPECT_NE(p.err.find("\nUsage: quarrymoth"), std::string::npos) << what;
+                    EXPECT_EQ(p.err.find("Usage: quarrymoth"), std::string::npos) << what;
+                    EXPECT_NE(p.err.find("\nTry 'quarrymoth --help'"), std::string::npos) << what;
                 } else {
                     EXPECT_EQ(p.result, OPTIONS_RUN) << what << ": " << p.err;
                     EXPECT_FLOAT_EQ(o.value(p.options), expected[k]) << what;

@@ -36,10 +36,11 @@ inline Parsed parse(std::vector<const char *> args) {
 }
 
 // A usage error: the usage exit, `says` on the first line of the error
-// stream, and the usage after it.
+// stream, and only the line pointing at --help after it (not the usage).
 inline void expect_usage_error(const Parsed &p, const char *says) {
     EXPECT_EQ(p.result, OPTIONS_EXIT_USAGE) << says;
     std::string first = p.err.substr(0, p.err.find('\n'));
     EXPECT_NE(first.find(says), std::string::npos) << first;
-    EXPECT_NE(p.err.find("Usage: quarrymoth"), std::string::npos);
+    EXPECT_EQ(p.err.find("Usage: quarrymoth"), std::string::npos);
+    EXPECT_EQ(p.err.substr(first.size()), "\nTry 'quarrymoth --help' for the options and keys.\n") << p.err;
 }

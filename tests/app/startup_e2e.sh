@@ -117,9 +117,14 @@ expect_exit "DISPLAY without an X server" "$fatal" "$no_display_line" \
 expect_exit "no display" "$fatal" "Init failed!" \
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe" --no-dialog --windowed
 
-# Bad command line: one line, the usage, exit 2, no window.
+# A capture folder that cannot be written fails before anything loads or opens.
+expect_exit "unwritable capture folder" "$fatal" "cannot write into the directory /proc" \
+    env -u DISPLAY SDL_VIDEODRIVER=x11 "$exe" --capture /proc
+
+# Bad command line: one line, the pointer to --help, exit 2, no window.
 expect_exit "bad mode" 2 "display mode '320x200' out of range" "$exe" --mode 320x200
-if grep -q "^Usage: quarrymoth" "$err"; then pass "usage after the error"; else fail "no usage"; fi
+if [ "$(wc -l <"$err")" -eq 2 ] && grep -q "^Try 'quarrymoth --help'" "$err"; then pass "two lines: the error and --help"
+else fail "not the error and the --help line alone"; fi
 expect_exit "unknown option" 2 "unknown option '--turbo'" env -u DISPLAY SDL_VIDEODRIVER=x11 "$exe" --turbo
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }

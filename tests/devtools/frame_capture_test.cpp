@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -227,14 +229,48 @@ TEST_F(CaptureState, AFileThatCannotBeCreatedIsFatalAndNamed) {
                 "quarrymoth: cannot create .*/not/there/prk00000.bmp");
 }
 
-TEST_F(CaptureState, AFileThatCannotBeWrittenIsFatalAndNamed) {
-    // /dev/full accepts the open and fails every write.
+TEST_F(CaptureState, AFileThatCannotBeWrittenIsFatalAndNamedAndLeavesNoPart) {
+    // /dev/full, standing at the temporary name, accepts the open and fails
+    // every write: a full disk.
     std::string dir = varnTestScratchDir("full");
-    ASSERT_EQ(symlink("/dev/full", (dir + "/prk00000.bmp").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", (dir + "/prk00000.bmp.part").c_str()), 0);
     ASSERT_TRUE(varnSetOutputDir(dir.c_str()));
     unsigned char rgb[4 * 2 * 3] = {};
     EXPECT_EXIT(varnWriteBmpFile(rgb, 4, 2), ::testing::ExitedWithCode(VARN_EXIT_FATAL),
                 "quarrymoth: cannot write .*prk00000.bmp: No space left on device");
+    EXPECT_NE(access((dir + "/prk00000.bmp").c_str(), F_OK), 0) << "no picture, whole or partial";
+    EXPECT_NE(access((dir + "/prk00000.bmp.part").c_str(), F_OK), 0) << "the temporary file is gone";
+}
+
+TEST_F(CaptureState, AFileOfAnEarlierCaptureIsReplacedWhole) {
+    std::string dir = varnTestScratchDir("again");
+    ASSERT_TRUE(varnSetOutputDir(dir.c_str()));
+    FILE *old = fopen((dir + "/prk00000.bmp").c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    fputs("an older, longer picture of another size ..................................", old);
+    fclose(old);
+    unsigned char rgb[4 * 2 * 3] = {};
+    varnWriteBmpFile(rgb, 4, 2);
+    EXPECT_EQ(varnTestReadFile(dir + "/prk00000.bmp").size(), 54u + 24);
+    EXPECT_NE(access((dir + "/prk00000.bmp.part").c_str(), F_OK), 0);
+}
+
+TEST(CaptureDirectory, WritableIsProbedWithoutLeavingAFile) {
+    std::string dir = varnTestScratchDir("probe");
+    EXPECT_EQ(varnDirectoryWritable(dir.c_str()), 0);
+    EXPECT_TRUE(varnTestReadFile(dir).empty());
+    std::string listing = "ls -A '" + dir + "' | wc -l";
+    FILE *p = popen(listing.c_str(), "r");
+    int count = -1;
+    ASSERT_EQ(fscanf(p, "%d", &count), 1);
+    pclose(p);
+    EXPECT_EQ(count, 0) << "the probe is removed";
+    // Not writable for anybody, root included: a file where the folder should
+    // be, and the kernel's own process tree.
+    FILE *f = fopen((dir + "/file").c_str(), "wb");
+    fclose(f);
+    EXPECT_EQ(varnDirectoryWritable((dir + "/file").c_str()), ENOTDIR);
+    EXPECT_NE(varnDirectoryWritable("/proc"), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/fatal.h"
 #include "devtools/devtools_test_env.h"
 #include "devtools/video_export.h"
+#include "devtools/video_quality.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ std::string after(const std::vector<std::string> &args, const std::string &optio
 }
 
 TEST(VideoArguments, RawFramesInTheSoundtrackStretchOutAtTheJobsSize) {
-    VideoJob job = {"/out/show.mp4", "/data/soundtrack.ogg", VIDEO_MP4, 800, 600, 50, 40347, 13913};
+    VideoJob job = {"/out/show.mp4", "/data/soundtrack.ogg", VIDEO_MP4, 800, 600, 50, 40347, 13913,
+                    VIDEO_QUALITY_ARCHIVE};
     std::vector<std::string> a = varnVideoArguments(&job);
     EXPECT_EQ(a.front(), "ffmpeg");
     EXPECT_EQ(a.back(), "/out/show.mp4");
@@ -50,17 +52,49 @@ TEST(VideoArguments, RawFramesInTheSoundtrackStretchOutAtTheJobsSize) {
     EXPECT_GT(at("-ss"), at("pipe:0"));
     EXPECT_EQ(after(a, "-c:v"), "libx264");
     EXPECT_EQ(after(a, "-pix_fmt", 1), "yuv420p");
-    EXPECT_EQ(after(a, "-crf"), "18");
+    EXPECT_EQ(after(a, "-crf"), "18") << "archive: the settings videos were always made with";
     EXPECT_EQ(after(a, "-preset"), "superfast");
     EXPECT_EQ(after(a, "-c:a"), "aac");
+    EXPECT_EQ(after(a, "-b:a"), "192k");
     EXPECT_NE(std::find(a.begin(), a.end(), "-shortest"), a.end());
     // 696 frames at 50 fps: the sound padded to their 13.92 s, or -shortest
     // cuts the last frame that ends after it.
     EXPECT_EQ(after(a, "-af"), "apad=whole_dur=13920000us");
 }
 
+// Each level's settings reach the encoder for both containers; smaller levels
+// ask for fewer bits (a higher CRF, a lower audio rate), and the archive is
+// the settings videos were always made with.
+TEST(VideoArguments, QualityLevelsChooseTheRates) {
+    struct Case {
+        const char *name;
+        const char *x264_preset, *x264_crf, *aac, *vp9_crf, *opus;
+    } cases[] = {
+        {"archive", "superfast", "18", "192k", "24", "160k"},
+        {"share", "veryfast", "24", "160k", "34", "128k"},
+        {"small", "veryfast", "30", "128k", "42", "96k"},
+    };
+    for (const Case &c : cases) {
+        int level = varnVideoQualityByName(c.name);
+        ASSERT_GE(level, 0) << c.name;
+        VideoJob mp4 = {"x.mp4", "s.ogg", VIDEO_MP4, 640, 480, 60, 0, 1000, level};
+        std::vector<std::string> a = varnVideoArguments(&mp4);
+        EXPECT_EQ(after(a, "-preset"), c.x264_preset) << c.name;
+        EXPECT_EQ(after(a, "-crf"), c.x264_crf) << c.name;
+        EXPECT_EQ(after(a, "-b:a"), c.aac) << c.name;
+        VideoJob webm = {"x.webm", "s.ogg", VIDEO_WEBM, 640, 480, 60, 0, 1000, level};
+        a = varnVideoArguments(&webm);
+        EXPECT_EQ(after(a, "-crf"), c.vp9_crf) << c.name;
+        EXPECT_EQ(after(a, "-b:v"), "0") << c.name << ": constant quality";
+        EXPECT_EQ(after(a, "-b:a"), c.opus) << c.name;
+    }
+    EXPECT_EQ(VIDEO_QUALITY_SHARE, 0) << "a job that names no level shares";
+    EXPECT_EQ(varnVideoQualityByName("Share"), -1);
+    EXPECT_EQ(varnVideoQualityByName(""), -1);
+}
+
 TEST(VideoArguments, WebmIsVp9WithOpus) {
-    VideoJob job = {"x.webm", "s.ogg", VIDEO_WEBM, 640, 480, 60, 0, 1005};
+    VideoJob job = {"x.webm", "s.ogg", VIDEO_WEBM, 640, 480, 60, 0, 1005, VIDEO_QUALITY_SHARE};
     std::vector<std::string> a = varnVideoArguments(&job);
     EXPECT_EQ(after(a, "-c:v"), "libvpx-vp9");
     EXPECT_EQ(after(a, "-c:a"), "libopus");

@@ -25,6 +25,7 @@
 #include "devtools/output_dir.h"
 #include "devtools/render_progress.h"
 #include "devtools/video_export.h"
+#include "devtools/video_quality.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ enum { SMALL_W = 64, SMALL_H = 48 };
 // Starts a video of `total` frames into target and sends it `frames` frames,
 // fewer when a helper stops it (as the program's frame loop does).
 void start_video(const std::string &target, int total, int width = SMALL_W, int height = SMALL_H) {
-    VideoJob job = {target.c_str(), "/dev/null", VIDEO_MP4, width, height, 24, 0, 1000};
+    VideoJob job = {target.c_str(), "/dev/null", VIDEO_MP4, width, height, 24, 0, 1000, VIDEO_QUALITY_SHARE};
     varnVideoStart(&job, total);
 }
 

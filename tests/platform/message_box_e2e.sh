@@ -11,6 +11,9 @@
 #     near the end), with exit code 0;
 #   - SIGTERM with a warning box open closes it and ends the program with 0
 #     within 2 s, as the signal would without the box;
+#   - the swap-control box (Xvfb's software GL has no swap control) comes
+#     once per machine and driver, remembered in the settings: later runs
+#     give its line on stderr only, another driver version the box again;
 #   - a batch render (--capture) shows no box: its warning is on stderr only
 #     and it ends by itself.
 #   $1: the quarrymoth executable (the gl_driver_shim module lies beside it)
@@ -139,7 +142,9 @@ if answer_boxes "GL_ARB_multisample, turning it off" message_box_warning.png 120
 fi
 
 echo "--- SIGTERM with a warning box open ends the program as it would without the box"
-# Xvfb's software GL has no swap control: its warning box comes first.
+# Xvfb's software GL has no swap control: its warning box comes first, the
+# first time on this machine and driver (settings of its own: none yet).
+export XDG_CONFIG_HOME=$work/settings-sigterm
 start "$work/run/quarrymoth" --no-dialog --windowed
 if wait_box 120 && grep -q "WGL_EXT_swap_control" "$work/err"; then
     kill -TERM "$pid"
@@ -151,6 +156,36 @@ else
     fail "no swap-control warning box"
     finish 1
 fi
+
+echo "--- the swap-control box once per machine and driver, then its line only"
+export XDG_CONFIG_HOME=$work/settings-once
+# runs_to_end WHAT ARGS...: the show from near its end, to its end; sets
+# $boxes to the swap-control boxes it showed (each answered with Enter).
+runs_to_end() {
+    local what=$1
+    shift
+    start "$@" --no-dialog --windowed --start 39.4
+    boxes=0
+    while kill -0 "$pid" 2>/dev/null; do
+        if wait_box 1 && grep -q "WGL_EXT_swap_control" "$work/err"; then
+            boxes=$((boxes + 1))
+            xdotool key Return
+            for _ in $(seq 100); do titled | grep -qx "$box" || break; sleep 0.1; done
+        fi
+    done
+    finish 1
+    [ "$rc" = 0 ] || fail "$what: exit $rc"
+    grep -q "WGL_EXT_swap_control" "$work/err" || fail "$what: no warning line on stderr"
+}
+runs_to_end "first run" "$work/run/quarrymoth"
+[ "$boxes" = 1 ] && pass "the first run on this driver shows the box" || fail "first run: $boxes boxes"
+grep -q "^swap_control_warned = .*llvmpipe" "$XDG_CONFIG_HOME/quarrymoth/settings.ini" &&
+    pass "the driver is remembered" || fail "no driver in $(cat "$XDG_CONFIG_HOME/quarrymoth/settings.ini")"
+runs_to_end "second run" "$work/run/quarrymoth"
+[ "$boxes" = 0 ] && pass "the second run gives the line only" || fail "second run: $boxes boxes"
+runs_to_end "another driver" env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_GL_VERSION="2.1 Mesa 99.0" \
+    "$work/run/quarrymoth"
+[ "$boxes" = 1 ] && pass "another driver version shows the box again" || fail "another driver: $boxes boxes"
 
 echo "--- a batch render shows no box and waits for nobody"
 # Xvfb's software GL has no swap control: the warning goes to stderr only.

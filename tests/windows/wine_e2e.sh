@@ -76,6 +76,8 @@ if [ ! -f "$WINEPREFIX/.quarrymoth-ready" ]; then
     touch "$WINEPREFIX/.quarrymoth-ready"
     pass "Wine prefix made in $((SECONDS - started)) s"
 fi
+# The prefix lasts from run to run; the settings a run saved do not.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Quarrymoth
 
 start() {
     (cd "$1" && shift && exec wine "$@") >"$work/out" 2>"$work/err" &

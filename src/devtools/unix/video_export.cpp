@@ -27,6 +27,7 @@
 #include "core/timer.h"
 #include "devtools/frame_capture.h"
 #include "devtools/render_progress.h"
+#include "devtools/video_quality.h"
 #include "gfx/flash_limiter.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
@@ -137,15 +138,16 @@ std::vector<std::string> varnVideoArguments(const VideoJob *job) {
     // encoder shares the processor with the renderer. Measured on the show at
     // 640x480: x264 superfast takes 60% of veryfast's time for the same SSIM
     // (+12% size); VP9 realtime speed 8 reaches x264's SSIM at CRF 24, where
-    // "good" speed 5 takes five times as long.
+    // "good" speed 5 takes five times as long. The levels choose the rate.
+    const VideoQualityLevel &q =
+        video_quality_levels[job->quality >= 0 && job->quality < VIDEO_QUALITY_COUNT ? job->quality : 0];
     if (job->container == VIDEO_WEBM) {
-        a.insert(a.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", "24", "-b:v", "0",
-                           "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
-                           "-c:a", "libopus", "-b:a", "160k"});
+        a.insert(a.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", q.vp9_crf, "-b:v", "0",
+                           "-deadline", "realtime", "-cpu-used", q.vp9_speed, "-row-mt", "1",
+                           "-c:a", "libopus", "-b:a", q.opus_bitrate});
     } else {
-        // CRF 18: visually lossless for upload.
-        a.insert(a.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                           "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart"});
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", q.x264_preset, "-crf", q.x264_crf, "-pix_fmt", "yuv420p",
+                           "-c:a", "aac", "-b:a", q.aac_bitrate, "-movflags", "+faststart"});
     }
     // An interrupted render leaves the audio longer than the picture: end with the picture.
     a.insert(a.end(), {"-shortest", job->output});

@@ -2,15 +2,25 @@
 #include "platform/process.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 int varnIsPathSeparator(char c) { return c == '/'; }
 
 int varnPathIsAbsolute(const char *path) { return path[0] == '/'; }
 
 int varnMakeDirectory(const char *path) { return mkdir(path, 0777) == 0 ? 0 : errno; }
+
+int varnReplaceFile(const char *from, const char *to) { return rename(from, to) == 0 ? 0 : errno; }
+
+int varnSyncFile(FILE *file) {
+    if (fflush(file) != 0) return errno;
+    return fsync(fileno(file)) == 0 ? 0 : errno;
+}
 
 static void (*interrupt_handler)() = nullptr;
 
@@ -26,3 +36,31 @@ void varnOnInterrupt(void (*handler)()) {
 }
 
 void varnAttachConsole() {}
+
+void varnMachineName(char *out, size_t size) {
+    if (size == 0) return;
+    if (gethostname(out, size) != 0) out[0] = '\0';
+    out[size - 1] = '\0';
+}
+
+// A bus is there when its address is given, or when the per-user bus of the
+// session manager has its socket at $XDG_RUNTIME_DIR/bus (libdbus and GDBus
+// both look there when no address is given).
+static int session_bus_present() {
+    const char *address = getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return 1;
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return 0;
+    char socket_path[4096];
+    if (snprintf(socket_path, sizeof socket_path, "%s/bus", runtime) >= static_cast<int>(sizeof socket_path)) return 0;
+    struct stat st;
+    return stat(socket_path, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void varnNoBusAutolaunch() {
+    if (session_bus_present()) return;
+    setenv("NO_AT_BRIDGE", "1", 1);
+    // An address of no transport: both D-Bus libraries fail to connect at
+    // once instead of autolaunching a bus for the X display.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}

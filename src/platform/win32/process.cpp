@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include <direct.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -21,6 +22,23 @@ int varnMakeDirectory(const char *path) {
     // "C:" or an existing folder: _mkdir would say EACCES for a drive.
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return EEXIST;
     return _mkdir(path) == 0 ? 0 : errno;
+}
+
+int varnReplaceFile(const char *from, const char *to) {
+    // rename() will not go over an existing file here.
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    switch (GetLastError()) {
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_DISK_FULL: return ENOSPC;
+        default: return EIO;
+    }
+}
+
+int varnSyncFile(FILE *file) {
+    if (fflush(file) != 0) return errno;
+    return _commit(_fileno(file)) == 0 ? 0 : errno;
 }
 
 static void (*interrupt_handler)() = nullptr;
@@ -51,4 +69,12 @@ void varnAttachConsole() {
     if (!freopen("CONOUT$", "w", stdout)) return;
     if (!freopen("CONOUT$", "w", stderr)) return;
     setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+void varnNoBusAutolaunch() {}  // no session bus on Windows
+
+void varnMachineName(char *out, size_t size) {
+    if (size == 0) return;
+    DWORD n = static_cast<DWORD>(size);
+    if (!GetComputerNameA(out, &n)) out[0] = '\0';
 }
