@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "devtools/video_export.h"
+#include "gfx/flash_limiter.h"
 #include "platform/process.h"
 #include "show/frame_plan.h"
 #include "sound/show_clock.h"
@@ -58,6 +59,8 @@ void varnPrintUsage(FILE *stream) {
             "  --stats                     show time, frame rate and counts at the top left\n"
             "  --messages                  show the (empty) message panel at the bottom left\n"
             "  --timers                    print the profiling timers' lines (\"precalc in 0.4000s\")\n"
+            "  --no-flash-limiter          with --reduce-flashing: the safe forms alone, without the\n"
+            "                              limiter on the finished frame (to measure what it does)\n"
             "Numbers are decimal: 22.5, not 2.25e1.\n"
             "Keys:\n"
             "  Escape, closing the window  quit\n"
@@ -269,6 +272,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             fsaa = 1;
         } else if (strcmp(a, "--reduce-flashing") == 0) {
             reduce_flashing = 1;
+        } else if (strcmp(a, "--no-flash-limiter") == 0) {
+            flash_limiter_off = 1;
         } else if (strcmp(a, "--no-dialog") == 0) {
             options->no_dialog = 1;
         } else if (option_with_value(argc, argv, &i, "--mode", &value)) {

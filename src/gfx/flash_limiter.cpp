@@ -200,6 +200,8 @@ float step_seconds(float seconds) {
 
 }  // namespace
 
+int flash_limiter_off = 0;
+
 void varnFlashLimiterReset() { filter.started = 0; }
 
 void varnFlashLimiterForget() {
@@ -209,6 +211,7 @@ void varnFlashLimiterForget() {
 }
 
 void varnFlashLimitFrame(float seconds) {
+    if (flash_limiter_off) return;
     seconds = step_seconds(seconds);
     ensure_gl();
     read_frame(gl.frame.data());
@@ -225,6 +228,7 @@ void varnFlashLimitFrame(float seconds) {
 
 void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int bytes_per_pixel, int bottom_up,
                           float seconds) {
+    if (flash_limiter_off) return;
     seconds = step_seconds(seconds);
     size_t size = static_cast<size_t>(width) * height * bytes_per_pixel;
     if (pixel_history.size() != size || pixel_history_width != width || pixel_history_height != height) {

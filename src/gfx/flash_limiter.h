@@ -24,6 +24,10 @@
 // passed says so too: backwards, or more than a quarter of a second).
 #pragma once
 
+// 1: the limiter passes every frame as it is (a developer's switch, to
+// measure what it does on top of the show's safe forms).
+extern int flash_limiter_off;
+
 // The next frame starts the history afresh.
 void varnFlashLimiterReset();
 // Limits the frame just drawn; `seconds` of show time since the last one.
