@@ -14,8 +14,13 @@
 
 namespace {
 
-// More time than this between two frames is a jump (a seek, a loop, a key).
+// More time than this between two frames is a jump (a seek, a loop, a key),
+// or time running backwards; the limiter then fades to the new place over
+// JUMP_FADE seconds, its history carried on, and counts the jump as a
+// frame's time.
 const float JUMP_SECONDS = 0.25f;
+const float JUMP_FADE = 0.3f;
+const float JUMP_FRAME = 1.0f / 60;
 
 FlashFilter filter;
 
@@ -194,15 +199,16 @@ void draw_held() {
 }
 
 float step_seconds(float seconds) {
-    if (seconds < 0.0f || seconds > JUMP_SECONDS) filter.started = 0;
-    return seconds;
+    if (seconds >= 0.0f && seconds <= JUMP_SECONDS) return seconds;
+    flash_filter_fade(&filter, JUMP_FADE);
+    return JUMP_FRAME;
 }
 
 }  // namespace
 
 int flash_limiter_off = 0;
 
-void varnFlashLimiterReset() { filter.started = 0; }
+void varnFlashLimiterReset() { flash_filter_reset(&filter); }
 
 void varnFlashLimiterForget() {
     if (gl.shown) glDeleteTextures(1, &gl.shown);
@@ -217,9 +223,8 @@ void varnFlashLimitFrame(float seconds) {
     read_frame(gl.frame.data());
     static unsigned char samples[3 * FLASH_SAMPLE_COUNT];
     sample_pixels(gl.frame.data(), gl.width, gl.height, 4, 1, samples);
-    int started = filter.started;
     flash_filter_step(&filter, samples, seconds);
-    if (started && !flash_filter_passes(&filter)) {
+    if (filter.changed) {
         draw_held();
     } else {
         std::swap(gl.history, gl.frame);  // the frame went out as it was
@@ -241,12 +246,11 @@ void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int byte
     auto row_from_bottom = [&](int y) { return pixels + row_bytes * (bottom_up ? y : height - 1 - y); };
     static unsigned char samples[3 * FLASH_SAMPLE_COUNT];
     sample_pixels(pixels, width, height, bytes_per_pixel, bottom_up, samples);
-    int started = filter.started;
     flash_filter_step(&filter, samples, seconds);
 
     // Held cells: the frame times mix x gain, plus the picture shown last
     // times 1 - mix, as the screen's blend makes it; then kept.
-    if (started && !flash_filter_passes(&filter)) {
+    if (filter.changed) {
         std::vector<float> weight(width), keep(width);
         // The bilinear blend of the vertices (flash_filter_mix_at), a row at a time.
         float row_mix[FLASH_VERTEX_COLUMNS], row_gain[FLASH_VERTEX_COLUMNS];
