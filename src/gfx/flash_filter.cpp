@@ -88,7 +88,9 @@ int flash_track_allows(const FlashTrack *t, float value, float step) {
 namespace {
 
 // The range of luminance and red a sample may show now: within a step of the
-// extreme its hold keeps.
+// valley its hold keeps. Only a dark hold is kept: a sample that rose past
+// its budget while the holds were off (too little of the picture flashing)
+// may still fall once, instead of the picture before being kept over it.
 struct SampleRange {
     float luma_low, luma_high, red_low, red_high;
     int bounded;  // 0: any value
@@ -100,19 +102,13 @@ SampleRange sample_range(const FlashSample *s) {
     SampleRange r = {-UNBOUNDED, UNBOUNDED, -UNBOUNDED, UNBOUNDED, 0};
     // A hair inside the step, so that rounding cannot complete a transition.
     const float luma_step = FLASH_FILTER_LUMA_HOLD, red_step = FLASH_FILTER_RED_HOLD;
-    if (s->luma.direction != 0 && flash_track_held(&s->luma)) {
+    if (s->luma.direction < 0 && flash_track_held(&s->luma)) {
         r.bounded = 1;
-        if (s->luma.direction > 0)
-            r.luma_low = s->luma.high - luma_step;
-        else
-            r.luma_high = s->luma.low + luma_step;
+        r.luma_high = s->luma.low + luma_step;
     }
-    if (s->red.direction != 0 && flash_track_held(&s->red)) {
+    if (s->red.direction < 0 && flash_track_held(&s->red)) {
         r.bounded = 1;
-        if (s->red.direction > 0)
-            r.red_low = s->red.high - red_step;
-        else
-            r.red_high = s->red.low + red_step;
+        r.red_high = s->red.low + red_step;
     }
     return r;
 }

@@ -24,7 +24,7 @@
 // counts it (the flashes together covering a quarter of the picture): the
 // holds apply only while at least FLASH_FILTER_AREA of all samples have
 // spent their budget. A patch the size of a few words, a turning label, may
-// flicker as it is; a strobe over a sixth of the screen may not. Lettering
+// flicker as it is; a strobe over a fifth of the screen may not. Lettering
 // that moves, a pan, a pulse on the beat pass byte for byte.
 //
 // A gain per cell works the hold: the largest (to 1/64) that keeps every

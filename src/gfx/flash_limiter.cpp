@@ -210,6 +210,8 @@ int flash_limiter_off = 0;
 
 void varnFlashLimiterReset() { flash_filter_reset(&filter); }
 
+int varnFlashLimiterChanged() { return filter.changed; }
+
 void varnFlashLimiterForget() {
     if (gl.shown) glDeleteTextures(1, &gl.shown);
     gl = LimiterGl{};

@@ -40,5 +40,7 @@ void varnFlashLimitFrame(float seconds);
 // frame's size.
 void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int bytes_per_pixel, int bottom_up,
                           float seconds);
+// 1 when the last frame limited did not go out as it came.
+int varnFlashLimiterChanged();
 // The limiter's GL objects are gone with their context: made anew when next needed.
 void varnFlashLimiterForget();

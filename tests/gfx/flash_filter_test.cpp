@@ -252,9 +252,9 @@ TEST(FlashTracker, TheBudgetHoldsDarkAndNeverBright) {
 }
 
 TEST(FlashFilter, HeldRegionsEndInRampsNotSteps) {
-    // A strobe over a square of 6 x 6 cells in the middle: the gains and
+    // A strobe over the quarter of 8 x 6 cells at a corner: the gains and
     // mixes around it fall off over several cells, each vertex within a small
-    // step of its neighbours, and the far corners are left alone.
+    // step of its neighbours, and the far corner is left alone.
     const int x0 = FLASH_SAMPLE_COLUMNS / 2, y0 = FLASH_SAMPLE_ROWS / 2;
     static FlashFilter f;
     flash_filter_reset(&f);
@@ -264,7 +264,7 @@ TEST(FlashFilter, HeldRegionsEndInRampsNotSteps) {
         uint8_t lit = (n / 3) % 2 ? 255 : 0;
         for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
             for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++) {
-                uint8_t v = x >= x0 && x < x0 + 6 * FLASH_CELL_SAMPLES && y >= y0 - 3 * FLASH_CELL_SAMPLES && y < y0 + 3 * FLASH_CELL_SAMPLES
+                uint8_t v = x >= x0 && y >= y0
                                 ? lit
                                 : 40;
                 fill(&samples[3 * (y * FLASH_SAMPLE_COLUMNS + x)], v, v, v);
