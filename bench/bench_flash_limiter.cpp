@@ -1,22 +1,38 @@
 // Flash limiter benchmark: the cost of varnFlashLimitFrame on a finished
 // frame at 640x480 and at 1920x1080, on the offscreen GL context: a still
-// picture (copies and the small read-back only) and a 10 Hz strobe (the
-// gain and hold passes too), and the video's pixel path on the same strobe.
-// Medians of 300 frames in milliseconds, wall clock with glFinish before and
-// after. Each size runs in a process of its own (one context per process).
+// picture (the read-back and the sampling only) and a 10 Hz strobe (the
+// gain pass too), and the video's pixel path on the same strobe. Then the
+// show's own frames with Reduce flashing, drawn as the show draws them, 60
+// frames a second in a stretch of every section (a seek included), the
+// limiter alone timed: median, 95th percentile and the share of frames it
+// changed. Milliseconds, wall clock with glFinish before and after. Each
+// size runs in a process of its own (one context per process).
+//
+//   bench_flash_limiter [--frames N]   (show frames per section, default 60)
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench_timing.h"
 
+#include "gfx/flash_filter.h"
 #include "gfx/flash_limiter.h"
+#include "platform/data_dir.h"
+#include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/window.h"
+#include "show/frame_plan.h"
+#include "show/timeline.h"
+#include "sound/music_player.h"
+#include "sound/show_clock.h"
 #include "support/flash_frames.h"
 #include "support/gl_context.h"
+#include "support/show_assets.h"
 
 static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -24,6 +40,48 @@ static double median(std::vector<double> v) {
 }
 
 static float strobe(int n) { return (n / 3) % 2 ? 1.0f : 0.0f; }
+
+static double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+}
+
+static int show_frames_per_section = 60;
+
+// The show's frames, as the show draws them with Reduce flashing, each
+// section's stretch reached by a seek: the limiter's time alone.
+static void run_show_frames(int w, int h) {
+    QuietStderr quiet;
+    varnTestLoadShowAssets();
+    varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, 0);
+    timeline_prepare();
+    reduce_flashing = 1;
+    std::vector<double> times;
+    int changed = 0;
+    varnFlashLimiterReset();
+    float last = 0;
+    const float frame = SHOW_TEMPO / (16.0f * 60 * 60);  // a 60 fps frame in patterns
+    for (int s = 0; s < show_section_count; s++) {
+        float from = show_sections[s].from + 0.25f;
+        for (int i = 0; i < show_frames_per_section; i++) {
+            float t = from + i * frame;
+            varnSeekMs(varnPatternsToMs(t, music_tempo));
+            show_timeline_at(t);
+            glFinish();
+            double start = now_ms();
+            varnFlashLimitFrame((t - last) * 16 * 60 / SHOW_TEMPO);
+            glFinish();
+            times.push_back(now_ms() - start);
+            changed += varnFlashLimiterChanged();
+            last = t;
+            varnSwapBuffers();
+        }
+    }
+    printf("%4dx%-4d  show frames (%zu): median %6.3f  p95 %6.3f  changed %.0f%%\n", w, h, times.size(),
+           percentile(times, 0.5), percentile(times, 0.95), 100.0 * changed / times.size());
+    fflush(stdout);
+    varnMusicClose();
+}
 
 static void run_size(int w, int h) {
     varnTestOpenContext(w, h);
@@ -56,9 +114,14 @@ static void run_size(int w, int h) {
     printf("%4dx%-4d  still %6.3f  strobe %6.3f  video pixels (strobe) %6.3f\n", w, h, results[0], results[1],
            median(times));
     fflush(stdout);
+    run_show_frames(w, h);
 }
 
-int main() {
+int main(int argc, char **argv) {
+    varnEnterDataHome();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    for (int i = 1; i + 1 < argc; i++)
+        if (std::string(argv[i]) == "--frames") show_frames_per_section = std::max(2, atoi(argv[i + 1]));
     printf("flash limiter, ms per frame (median):\n");
     fflush(stdout);
     const int sizes[][2] = {{640, 480}, {1920, 1080}};

@@ -12,7 +12,7 @@ const char *const setup_dialog_caption = "VARN";
 const char *const setup_dialog_font = "Verdana";
 const int setup_dialog_font_points = 8;
 const DialogItem setup_dialog_items[] = {
-    {IDC_RUN, ITEM_DEFAULT_BUTTON, "Run", 7, 156, 30, 15},
+    {IDC_RUN, ITEM_DEFAULT_BUTTON, "Run", 7, 180, 30, 15},
     {IDC_FULLSCREEN, ITEM_CHECK_BOX, "Fullscreen", 15, 64, 48, 10},
     {IDC_MODE_640, ITEM_RADIO_BUTTON, "640x480", 15, 18, 47, 10},
     {IDC_MODE_800, ITEM_RADIO_BUTTON, "800x600", 15, 29, 47, 10},
@@ -20,12 +20,15 @@ const DialogItem setup_dialog_items[] = {
     {IDC_MODE_DESKTOP, ITEM_RADIO_BUTTON, "Desktop", 15, 51, 88, 10},
     {IDC_MODE_CUSTOM, ITEM_RADIO_BUTTON, "", 15, CUSTOM_ROW_Y, 51, 10},
     {IDC_STATIC, ITEM_GROUP_BOX, "Display mode", 7, 5, 100, 127},
-    {IDC_CANCEL, ITEM_BUTTON, "Exit", 77, 156, 30, 15},
+    {IDC_CANCEL, ITEM_BUTTON, "Exit", 77, 180, 30, 15},
     {IDC_LOOP, ITEM_CHECK_BOX, "Loop", 15, 77, 48, 10},
     {IDC_VSYNC, ITEM_CHECK_BOX, "VSync", 15, 89, 48, 10},
     {IDC_FSAA, ITEM_CHECK_BOX, "FSAA", 15, 102, 48, 10},
     {IDC_REDUCE_FLASHING, ITEM_CHECK_BOX, "Reduce flashing", 15, 115, 80, 10},
-    {IDC_STATIC, ITEM_STATIC_TEXT, "Warning: the show contains rapidly flashing lights.", 7, 136, 100, 16},
+    {IDC_STATIC, ITEM_STATIC_TEXT,
+     "Warning: flashing lights may trigger seizures in people with photosensitive epilepsy. Check Reduce "
+     "flashing above.",
+     7, 136, 100, 40},
 };
 const int setup_dialog_item_count = sizeof setup_dialog_items / sizeof setup_dialog_items[0];
 static_assert(sizeof setup_dialog_items / sizeof setup_dialog_items[0] <= SETUP_DIALOG_ITEMS_MAX, "template too long");

@@ -10,9 +10,9 @@
 // (1920x1080)", and is disabled when none was found. The last mode row is
 // there only for a size from the command line that is none of the others (its
 // caption is the size): then everything below it moves down by one row,
-// MODE_ROW units. Below the group box, above the buttons, two rows of text
-// warn of the show's flashing lights beside the "Reduce flashing" box that
-// limits them.
+// MODE_ROW units. Below the group box, above the buttons, five rows of text
+// warn of what the show's flashing lights may do and point at the "Reduce
+// flashing" box above them.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +54,7 @@ struct DialogItem {
     int x, y, w, h;
 };
 
-enum { SETUP_DIALOG_WIDTH = 114, SETUP_DIALOG_HEIGHT = 178, MODE_ROW = 11, CUSTOM_ROW_Y = 62 };
+enum { SETUP_DIALOG_WIDTH = 114, SETUP_DIALOG_HEIGHT = 202, MODE_ROW = 11, CUSTOM_ROW_Y = 62 };
 enum { SETUP_DIALOG_ITEMS_MAX = 16 };  // room for the items in the forms' own tables
 extern const char *const setup_dialog_caption;
 extern const char *const setup_dialog_font;

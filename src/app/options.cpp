@@ -10,6 +10,7 @@
 #include "core/fatal.h"
 #include "devtools/video_export.h"
 #include "devtools/video_quality.h"
+#include "gfx/flash_limiter.h"
 #include "platform/process.h"
 #include "show/frame_plan.h"
 #include "sound/show_clock.h"
@@ -23,8 +24,9 @@ void varnPrintUsage(FILE *stream) {
             "Usage: quarrymoth [options]\n"
             "The show runs %d:%02d (%g patterns of script, a %d-pattern soundtrack) and\n"
             "ends by itself; Escape quits earlier.\n"
-            "Warning: the show contains rapidly flashing lights; --reduce-flashing (or\n"
-            "\"Reduce flashing\" in the dialog) holds them below the photosensitivity limits.\n"
+            "Warning: the show's flashing lights may trigger seizures in people with\n"
+            "photosensitive epilepsy; --reduce-flashing (or \"Reduce flashing\" in the dialog)\n"
+            "plays it with every flash in a safe form, below the photosensitivity limits.\n"
             "Options taking a value accept --option VALUE and --option=VALUE.\n"
             "  -h, --help                  show this help and exit\n"
             "  --version                   show the version and exit\n"
@@ -37,8 +39,9 @@ void varnPrintUsage(FILE *stream) {
             "                              is on in the dialog and off with --no-dialog\n"
             "  --loop                      play the show again when it ends\n"
             "  --fsaa                      4x multisampling\n"
-            "  --reduce-flashing           limit flashes to two a second in any region of the\n"
-            "                              picture; red flashes too (also in --video and --capture)\n"
+            "  --reduce-flashing           the show with its strobes and flashes in safe forms,\n"
+            "                              held below the photosensitivity limits (three flashes\n"
+            "                              a second); also in --video and --capture\n"
             "  --no-dialog                 skip the settings dialog\n"
             "  --start P                   start the show at pattern P (0 up to the script's end,\n"
             "                              %g, not included)\n"
@@ -64,6 +67,8 @@ void varnPrintUsage(FILE *stream) {
             "  --stats                     show time, frame rate and counts at the top left\n"
             "  --messages                  show the (empty) message panel at the bottom left\n"
             "  --timers                    print the profiling timers' lines (\"precalc in 0.4000s\")\n"
+            "  --no-flash-limiter          with --reduce-flashing: the safe forms alone, without the\n"
+            "                              limiter on the finished frame (to measure what it does)\n"
             "Numbers are decimal: 22.5, not 2.25e1.\n"
             "Keys:\n"
             "  Escape, closing the window  quit\n"
@@ -286,6 +291,8 @@ OptionsResult varnParseOptions(int argc, char **argv, Options *options, FILE *ou
             fsaa = 1;
         } else if (strcmp(a, "--reduce-flashing") == 0) {
             reduce_flashing = 1;
+        } else if (strcmp(a, "--no-flash-limiter") == 0) {
+            flash_limiter_off = 1;
         } else if (strcmp(a, "--no-dialog") == 0) {
             options->no_dialog = 1;
         } else if (option_with_value(argc, argv, &i, "--mode", &value)) {

@@ -40,11 +40,27 @@ float flash_red(const uint8_t rgb[3]) {
 void flash_track_start(FlashTrack *t, float value) {
     t->low = t->high = value;
     t->direction = 0;
-    t->since = FLASH_FILTER_HOLD_DARK;
+    for (float &s : t->since) s = FLASH_FILTER_LONG_WINDOW;
 }
 
-float flash_track_hold(const FlashTrack *t) {
-    return t->direction > 0 ? FLASH_FILTER_HOLD_BRIGHT : FLASH_FILTER_HOLD_DARK;
+void flash_track_age(FlashTrack *t, float seconds) {
+    for (float &s : t->since)
+        if (s < FLASH_FILTER_LONG_WINDOW) s += seconds;
+}
+
+int flash_track_recent(const FlashTrack *t, float window) {
+    int n = 0;
+    for (float s : t->since) n += s < window;
+    return n;
+}
+
+int flash_track_held(const FlashTrack *t) {
+    if (t->since[FLASH_FILTER_BUDGET - 2] >= FLASH_FILTER_WINDOW &&
+        t->since[FLASH_FILTER_LONG_BUDGET - 2] >= FLASH_FILTER_LONG_WINDOW)
+        return 0;  // room for two more in both windows, the quick answer
+    int spare = t->direction > 0 ? 0 : 1;  // a rise keeps one for the fall after it
+    return flash_track_recent(t, FLASH_FILTER_WINDOW) + spare >= FLASH_FILTER_BUDGET ||
+           flash_track_recent(t, FLASH_FILTER_LONG_WINDOW) + spare >= FLASH_FILTER_LONG_BUDGET;
 }
 
 int flash_track_step(FlashTrack *t, float value, float step, float dark_limit) {
@@ -58,46 +74,42 @@ int flash_track_step(FlashTrack *t, float value, float step, float dark_limit) {
     if (made) {
         t->direction = made;
         t->low = t->high = value;
-        t->since = 0.0f;
+        for (int k = FLASH_FILTER_LONG_BUDGET - 1; k > 0; k--) t->since[k] = t->since[k - 1];
+        t->since[0] = 0.0f;
     }
     return made;
 }
 
 int flash_track_allows(const FlashTrack *t, float value, float step) {
-    if (t->direction == 0 || t->since >= flash_track_hold(t)) return 1;
+    if (t->direction == 0 || !flash_track_held(t)) return 1;
     return t->direction > 0 ? t->high - value < step : value - t->low < step;
 }
 
 namespace {
 
 // The range of luminance and red a sample may show now: within a step of the
-// extreme its hold keeps, and luminance within the swell's reach of what it
-// showed last.
+// valley its hold keeps. Only a dark hold is kept: a sample that rose past
+// its budget while the holds were off (too little of the picture flashing)
+// may still fall once, instead of the picture before being kept over it.
 struct SampleRange {
     float luma_low, luma_high, red_low, red_high;
+    int bounded;  // 0: any value
 };
 
 const float UNBOUNDED = 1e9f;
 
-SampleRange sample_range(const FlashSample *s, float seconds) {
-    SampleRange r = {-UNBOUNDED, UNBOUNDED, -UNBOUNDED, UNBOUNDED};
+SampleRange sample_range(const FlashSample *s) {
+    SampleRange r = {-UNBOUNDED, UNBOUNDED, -UNBOUNDED, UNBOUNDED, 0};
     // A hair inside the step, so that rounding cannot complete a transition.
-    const float luma_step = FLASH_FILTER_LUMA_STEP * 0.98f, red_step = FLASH_FILTER_RED_STEP * 0.98f;
-    if (s->luma.direction != 0 && s->luma.since < flash_track_hold(&s->luma)) {
-        if (s->luma.direction > 0)
-            r.luma_low = s->luma.high - luma_step;
-        else
-            r.luma_high = s->luma.low + luma_step;
+    const float luma_step = FLASH_FILTER_LUMA_HOLD, red_step = FLASH_FILTER_RED_HOLD;
+    if (s->luma.direction < 0 && flash_track_held(&s->luma)) {
+        r.bounded = 1;
+        r.luma_high = s->luma.low + luma_step;
     }
-    if (s->red.direction != 0 && s->red.since < flash_track_hold(&s->red)) {
-        if (s->red.direction > 0)
-            r.red_low = s->red.high - red_step;
-        else
-            r.red_high = s->red.low + red_step;
+    if (s->red.direction < 0 && flash_track_held(&s->red)) {
+        r.bounded = 1;
+        r.red_high = s->red.low + red_step;
     }
-    float shown = flash_luminance(s->shown), reach = FLASH_FILTER_SWELL * seconds;
-    if (shown - reach > r.luma_low) r.luma_low = shown - reach;
-    if (shown + reach < r.luma_high) r.luma_high = shown + reach;
     return r;
 }
 
@@ -210,7 +222,14 @@ float sample_v(int sy) { return (sy + 0.5f) / FLASH_SAMPLE_ROWS; }
 
 }  // namespace
 
-void flash_filter_reset(FlashFilter *f) { f->started = 0; }
+void flash_filter_reset(FlashFilter *f) {
+    f->started = 0;
+    f->fade_left = 0;
+}
+
+void flash_filter_fade(FlashFilter *f, float seconds) {
+    if (seconds > f->fade_left) f->fade_left = seconds;
+}
 
 float flash_filter_mix_at(const FlashFilter *f, float u, float v) {
     return vertex_blend(f->vertex_mix, u, v);
@@ -239,50 +258,89 @@ void flash_filter_step(FlashFilter *f, const uint8_t *samples, float seconds) {
         for (float &m : f->cell_gain) m = 1.0f;
         for (float &m : f->vertex_gain) m = 1.0f;
         f->started = 1;
+        f->changed = 0;
         return;
     }
     static SampleRange ranges[FLASH_SAMPLE_COUNT];
     static float gains[FLASH_SAMPLE_COUNT];
     for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) {
         FlashSample &s = f->samples[i];
-        s.luma.since += seconds;
-        s.red.since += seconds;
-        ranges[i] = sample_range(&s, seconds);
+        flash_track_age(&s.luma, seconds);
+        flash_track_age(&s.red, seconds);
+        ranges[i] = sample_range(&s);
     }
-    // What would show too bright is dimmed: the largest gain each cell allows.
+    // Holds only while enough of the picture is held: flashes over less of
+    // it together go free.
+    int held = 0;
+    for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) held += ranges[i].bounded;
+    if (held > 0 && held < FLASH_FILTER_AREA * FLASH_SAMPLE_COUNT)
+        for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) ranges[i].bounded = 0;
+    // A cell whose samples are all free lets the frame through.
+    auto cell_bounded = [&](int cx, int cy) {
+        for (int y = 0; y < FLASH_CELL_SAMPLES; y++)
+            for (int x = 0; x < FLASH_CELL_SAMPLES; x++)
+                if (ranges[sample_index(cx, cy, x, y)].bounded) return 1;
+        return 0;
+    };
+    // What would show too bright is dimmed: the largest gain each cell
+    // allows, coming back at the recovery's pace.
+    int dims = 0;
     for (int cy = 0; cy < FLASH_CELL_ROWS; cy++)
-        for (int cx = 0; cx < FLASH_CELL_COLUMNS; cx++)
-            f->cell_gain[cy * FLASH_CELL_COLUMNS + cx] = largest_allowed([&](float gain) {
+        for (int cx = 0; cx < FLASH_CELL_COLUMNS; cx++) {
+            float &gain = f->cell_gain[cy * FLASH_CELL_COLUMNS + cx];
+            float allowed = !cell_bounded(cx, cy) ? 1.0f : largest_allowed([&](float g) {
                 for (int y = 0; y < FLASH_CELL_SAMPLES; y++)
                     for (int x = 0; x < FLASH_CELL_SAMPLES; x++) {
                         int i = sample_index(cx, cy, x, y);
                         uint8_t c[3];
-                        shown_for(f->samples[i].shown, samples + 3 * i, gain, 1.0f, c);
+                        shown_for(f->samples[i].shown, samples + 3 * i, g, 1.0f, c);
                         if (!within_high(ranges[i], c)) return 0;
                     }
                 return 1;
             });
-    smooth_from_below(f->cell_gain);
+            gain = fminf(allowed, gain + FLASH_FILTER_RECOVER * seconds);
+            dims |= gain < 1.0f;
+        }
+    if (dims) smooth_from_below(f->cell_gain);
     cells_to_vertices(f->cell_gain, f->vertex_gain);
     for (int sy = 0; sy < FLASH_SAMPLE_ROWS; sy++)
         for (int sx = 0; sx < FLASH_SAMPLE_COLUMNS; sx++)
-            gains[sy * FLASH_SAMPLE_COLUMNS + sx] = flash_filter_gain_at(f, sample_u(sx), sample_v(sy));
-    // What would still leave the range (too dark, or too far) keeps some of
-    // the picture shown last: the largest mix each cell allows.
+            gains[sy * FLASH_SAMPLE_COLUMNS + sx] = dims ? flash_filter_gain_at(f, sample_u(sx), sample_v(sy)) : 1.0f;
+    // What would still leave the range (held bright, which the budget
+    // never asks for) keeps some of the picture shown last; so does a fade.
+    float fade = 1.0f;
+    if (f->fade_left > 0) {
+        fade = seconds >= f->fade_left ? 1.0f : seconds / f->fade_left;
+        f->fade_left = seconds >= f->fade_left ? 0.0f : f->fade_left - seconds;
+    }
+    int keeps = 0;
     for (int cy = 0; cy < FLASH_CELL_ROWS; cy++)
-        for (int cx = 0; cx < FLASH_CELL_COLUMNS; cx++)
-            f->cell_mix[cy * FLASH_CELL_COLUMNS + cx] = largest_allowed([&](float mix) {
+        for (int cx = 0; cx < FLASH_CELL_COLUMNS; cx++) {
+            float mix = !cell_bounded(cx, cy) ? 1.0f : largest_allowed([&](float m) {
                 for (int y = 0; y < FLASH_CELL_SAMPLES; y++)
                     for (int x = 0; x < FLASH_CELL_SAMPLES; x++) {
                         int i = sample_index(cx, cy, x, y);
                         uint8_t c[3];
-                        shown_for(f->samples[i].shown, samples + 3 * i, gains[i], mix, c);
+                        shown_for(f->samples[i].shown, samples + 3 * i, gains[i], m, c);
                         if (!within(ranges[i], c)) return 0;
                     }
                 return 1;
             });
-    smooth_from_below(f->cell_mix);
+            f->cell_mix[cy * FLASH_CELL_COLUMNS + cx] = fminf(mix, fade);
+            keeps |= mix < 1.0f;
+        }
+    if (keeps) smooth_from_below(f->cell_mix);
     cells_to_vertices(f->cell_mix, f->vertex_mix);
+    f->changed = !flash_filter_passes(f);
+    if (!f->changed) {  // the frame goes out as it came
+        for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) {
+            FlashSample &s = f->samples[i];
+            for (int k = 0; k < 3; k++) s.shown[k] = samples[3 * i + k];
+            flash_track_step(&s.luma, flash_luminance(s.shown), FLASH_FILTER_LUMA_STEP, FLASH_FILTER_DARK);
+            flash_track_step(&s.red, flash_red(s.shown), FLASH_FILTER_RED_STEP, UNBOUNDED);
+        }
+        return;
+    }
     for (int sy = 0; sy < FLASH_SAMPLE_ROWS; sy++)
         for (int sx = 0; sx < FLASH_SAMPLE_COLUMNS; sx++) {
             int i = sy * FLASH_SAMPLE_COLUMNS + sx;

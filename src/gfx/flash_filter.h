@@ -7,29 +7,39 @@
 // relative luminance and of its saturated-red value ((R - G - B) x 320 where
 // R/(R+G+B) >= 0.8, linear values). A swing of FLASH_FILTER_LUMA_STEP in
 // luminance (or FLASH_FILTER_RED_STEP in red) from the last extreme is a
-// transition; after one, the sample is held: it may go on in the same
-// direction, but not swing back by a step, for FLASH_FILTER_HOLD_BRIGHT
-// seconds after a rise and FLASH_FILTER_HOLD_DARK after a fall. So no
-// sample makes more than three transitions in any second, one and a half
-// flashes, below both the three-a-second limit and the extended rule's two.
-// The bright hold is the short one: holding a bright state up keeps the
-// picture shown last where the frame goes dark (a ghost), holding a dark
-// state down only dims the new frame.
+// transition, and the tracker remembers when its last ones were.
 //
-// Two controls per cell work the hold. A gain dims the new frame where it
-// would show too bright: the largest (to 1/64) that keeps every sample of
-// the cell within its range. Then a mix shows mix x dimmed frame + (1 - mix)
-// x the picture shown last where the frame would still show too dark: again
-// the largest every sample allows. A sample's range: within a step of the
-// extreme its hold keeps, and within FLASH_FILTER_SWELL a second of what it
-// showed last, so that a flash swells and fades over a few frames. Both
-// controls are made smooth across cells from below (no cell more than
-// FLASH_FILTER_SLOPE above a neighbour, then none above the mean of its
-// neighbourhood, twice: ramps without steps), a grid vertex takes the least of
-// the cells around it, and a point of the picture the bilinear blend of its
-// cell's four vertices, so no point gets more than its cell allows. A strobe
-// thus becomes a dimmer pulse about once a second; light that only moves
-// (motion, lettering, colour drift) passes as it is.
+// The filter is a net: a sample shows the frame as it is until it has spent
+// a budget of transitions: FLASH_FILTER_BUDGET within FLASH_FILTER_WINDOW (a
+// little more than a second) and FLASH_FILTER_LONG_BUDGET within
+// FLASH_FILTER_LONG_WINDOW. A fall is allowed while both counts are below
+// their budgets, a rise while both are below the budget less one; a sample
+// whose budget is spent is held dark (it may not rise by a step above its
+// valley) until its oldest transitions leave the window. So no sample makes
+// more than five transitions in any second (two and a half flashes, where
+// more than three fail) nor 18 in five and a half seconds (five seconds at
+// the extended rule's two flashes a second take 20), and a held sample is
+// always a dark one: the new frame is only dimmed there, never replaced by
+// the picture before. And a flash is a matter of area, as the analysis
+// counts it (the flashes together covering a quarter of the picture): the
+// holds apply only while at least FLASH_FILTER_AREA of all samples have
+// spent their budget. A patch the size of a few words, a turning label, may
+// flicker as it is; a strobe over a fifth of the screen may not. Lettering
+// that moves, a pan, a pulse on the beat pass byte for byte.
+//
+// A gain per cell works the hold: the largest (to 1/64) that keeps every
+// sample of the cell within its range, rising back by at most
+// FLASH_FILTER_RECOVER a second once the hold ends. The gains are made
+// smooth across cells from below (no cell more than FLASH_FILTER_SLOPE above
+// a neighbour, then none above the mean of its neighbourhood, twice: ramps
+// without steps), a grid vertex takes the least of the cells around it, and
+// a point of the picture the bilinear blend of its cell's four vertices, so
+// no point gets more than its cell allows.
+//
+// A mix per cell shows mix x dimmed frame + (1 - mix) x the picture shown
+// last: it makes the fades. flash_filter_fade starts one (a seek, a loop, a
+// pattern key: the history carries on through it, so no sequence of jumps
+// makes more flashes than playing would).
 #pragma once
 
 #include <cstdint>
@@ -45,30 +55,38 @@ enum {
     FLASH_VERTEX_ROWS = FLASH_CELL_ROWS + 1,
 };
 
-// Below the thresholds of a flash (0.1 in luminance, 20 in red), so that
-// what the limiter lets through stays clear of them.
-const float FLASH_FILTER_LUMA_STEP = 0.07f;
-const float FLASH_FILTER_RED_STEP = 14.0f;
+// Transitions counted: a little below the thresholds of a flash (0.1 in
+// luminance, 20 in red), for a sample is a mean over a patch.
+const float FLASH_FILTER_LUMA_STEP = 0.09f;
+const float FLASH_FILTER_RED_STEP = 18.0f;
+// A held sample stays within this much of its valley: further below a
+// flash's size, so that what is let through is clear of it.
+const float FLASH_FILTER_LUMA_HOLD = 0.07f;
+const float FLASH_FILTER_RED_HOLD = 14.0f;
 // Swings between states all brighter than this are no flash (a flash's
 // darker state is below 0.8; counting up to here keeps clear of it).
 const float FLASH_FILTER_DARK = 0.85f;
-// Seconds a sample is held after a transition: briefly after a rise (the
-// bright state of a flash is a short pulse), long after a fall. Four
-// transitions in a row span two holds of one kind and one of the other,
-// 1.3 s at least; three fit in a second.
-const float FLASH_FILTER_HOLD_BRIGHT = 0.25f;
-const float FLASH_FILTER_HOLD_DARK = 0.8f;
-// Luminance a sample may gain or lose a second: a flash swells and fades
-// over about a sixth of a second instead of striking at once.
-const float FLASH_FILTER_SWELL = 6.0f;
+// Seconds over which a sample's transitions are counted (the closed second
+// of the slowest frame rate an analysis counts over, with room to spare; and
+// the extended rule's five seconds so), and how many it may make in them.
+const float FLASH_FILTER_WINDOW = 1.1f;
+const float FLASH_FILTER_LONG_WINDOW = 5.5f;
+enum { FLASH_FILTER_BUDGET = 5, FLASH_FILTER_LONG_BUDGET = 18 };
+// The share of the samples that must have spent their budget before any of
+// them is held (the analysis fails a quarter of the picture; the samples
+// are means over patches, the pixels may differ).
+const float FLASH_FILTER_AREA = 0.2f;
+// How fast a cell's gain comes back once its hold ends (a second's worth):
+// the light returns over a sixth of a second instead of at once.
+const float FLASH_FILTER_RECOVER = 6.0f;
 // How much a cell's gain or mix may exceed a neighbour's.
 const float FLASH_FILTER_SLOPE = 0.18f;
 
 // A peak/valley tracker of one shown value.
 struct FlashTrack {
     float low, high;
-    int direction;  // +1 after a rise, -1 after a fall, 0 before the first
-    float since;    // seconds since the last transition
+    int direction;                     // +1 after a rise, -1 after a fall, 0 before the first
+    float since[FLASH_FILTER_LONG_BUDGET];  // seconds since the last transitions, latest first
 };
 
 struct FlashSample {
@@ -77,7 +95,9 @@ struct FlashSample {
 };
 
 struct FlashFilter {
-    int started;  // 0: the next frame starts the history afresh
+    int started;        // 0: the next frame starts the history afresh
+    float fade_left;    // seconds of a fade still to go (0: none)
+    int changed;        // 1 when the last frame did not go out as it came
     FlashSample samples[FLASH_SAMPLE_COUNT];
     float cell_gain[FLASH_CELL_COLUMNS * FLASH_CELL_ROWS];
     float vertex_gain[FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS];  // rows in the samples' order
@@ -91,15 +111,18 @@ float flash_luminance(const uint8_t rgb[3]);
 float flash_red(const uint8_t rgb[3]);
 
 // Tracker update with a shown value; returns +1/-1 on a transition (and
-// starts its hold), else 0. The caller moves `since` on with the time.
+// remembers it), else 0. flash_track_age moves the times on.
 void flash_track_start(FlashTrack *t, float value);
 // A transition counts only where its darker end is below dark_limit.
 int flash_track_step(FlashTrack *t, float value, float step, float dark_limit);
-// 1 when showing `value` now keeps the hold: the tracker is not held, or the
-// value stays within `step` of the extreme the last transition went to.
+void flash_track_age(FlashTrack *t, float seconds);
+// Transitions within the last `window` seconds.
+int flash_track_recent(const FlashTrack *t, float window);
+// 1 when the budget is spent: the tracker may not rise by a step from its
+// valley (after a rise it may still fall; it is never held bright).
+int flash_track_held(const FlashTrack *t);
+// 1 when showing `value` now keeps the hold.
 int flash_track_allows(const FlashTrack *t, float value, float step);
-// Seconds the tracker is held after its last transition.
-float flash_track_hold(const FlashTrack *t);
 
 // The next frame on the history: the filter starts afresh after a reset
 // (every mix 1). `samples`: FLASH_SAMPLE_COUNT RGB triples, rows in the
@@ -108,6 +131,9 @@ float flash_track_hold(const FlashTrack *t);
 // show.
 void flash_filter_reset(FlashFilter *f);
 void flash_filter_step(FlashFilter *f, const uint8_t *samples, float seconds);
+// The next `seconds` of frames fade from the picture shown last to the new
+// ones (the mix rising to 1 in even steps of the time), the history kept.
+void flash_filter_fade(FlashFilter *f, float seconds);
 // The gain and the mix at a point of the picture, u and v from 0 to 1 along
 // the sample grid's columns and rows.
 float flash_filter_gain_at(const FlashFilter *f, float u, float v);

@@ -14,8 +14,13 @@
 
 namespace {
 
-// More time than this between two frames is a jump (a seek, a loop, a key).
+// More time than this between two frames is a jump (a seek, a loop, a key),
+// or time running backwards; the limiter then fades to the new place over
+// JUMP_FADE seconds, its history carried on, and counts the jump as a
+// frame's time.
 const float JUMP_SECONDS = 0.25f;
+const float JUMP_FADE = 0.3f;
+const float JUMP_FRAME = 1.0f / 60;
 
 FlashFilter filter;
 
@@ -194,13 +199,18 @@ void draw_held() {
 }
 
 float step_seconds(float seconds) {
-    if (seconds < 0.0f || seconds > JUMP_SECONDS) filter.started = 0;
-    return seconds;
+    if (seconds >= 0.0f && seconds <= JUMP_SECONDS) return seconds;
+    flash_filter_fade(&filter, JUMP_FADE);
+    return JUMP_FRAME;
 }
 
 }  // namespace
 
-void varnFlashLimiterReset() { filter.started = 0; }
+int flash_limiter_off = 0;
+
+void varnFlashLimiterReset() { flash_filter_reset(&filter); }
+
+int varnFlashLimiterChanged() { return filter.changed; }
 
 void varnFlashLimiterForget() {
     if (gl.shown) glDeleteTextures(1, &gl.shown);
@@ -209,14 +219,14 @@ void varnFlashLimiterForget() {
 }
 
 void varnFlashLimitFrame(float seconds) {
+    if (flash_limiter_off) return;
     seconds = step_seconds(seconds);
     ensure_gl();
     read_frame(gl.frame.data());
     static unsigned char samples[3 * FLASH_SAMPLE_COUNT];
     sample_pixels(gl.frame.data(), gl.width, gl.height, 4, 1, samples);
-    int started = filter.started;
     flash_filter_step(&filter, samples, seconds);
-    if (started && !flash_filter_passes(&filter)) {
+    if (filter.changed) {
         draw_held();
     } else {
         std::swap(gl.history, gl.frame);  // the frame went out as it was
@@ -225,6 +235,7 @@ void varnFlashLimitFrame(float seconds) {
 
 void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int bytes_per_pixel, int bottom_up,
                           float seconds) {
+    if (flash_limiter_off) return;
     seconds = step_seconds(seconds);
     size_t size = static_cast<size_t>(width) * height * bytes_per_pixel;
     if (pixel_history.size() != size || pixel_history_width != width || pixel_history_height != height) {
@@ -237,12 +248,11 @@ void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int byte
     auto row_from_bottom = [&](int y) { return pixels + row_bytes * (bottom_up ? y : height - 1 - y); };
     static unsigned char samples[3 * FLASH_SAMPLE_COUNT];
     sample_pixels(pixels, width, height, bytes_per_pixel, bottom_up, samples);
-    int started = filter.started;
     flash_filter_step(&filter, samples, seconds);
 
     // Held cells: the frame times mix x gain, plus the picture shown last
     // times 1 - mix, as the screen's blend makes it; then kept.
-    if (started && !flash_filter_passes(&filter)) {
+    if (filter.changed) {
         std::vector<float> weight(width), keep(width);
         // The bilinear blend of the vertices (flash_filter_mix_at), a row at a time.
         float row_mix[FLASH_VERTEX_COLUMNS], row_gain[FLASH_VERTEX_COLUMNS];

@@ -19,10 +19,17 @@
 // between processes, so no process draws two frames in a row): frames of a
 // video are the same whichever number of processes draws them.
 //
-// The limiter keeps a history: varnFlashLimiterReset makes the next frame
-// start it afresh, shown as it is (a seek, a loop, a pattern key; the time
-// passed says so too: backwards, or more than a quarter of a second).
+// The limiter keeps a history, carried on through a seek, a loop or a
+// pattern key (the time passed says so: backwards, or more than a quarter
+// of a second): such a jump fades from the picture shown last to the new
+// place over 0.3 s, so that no sequence of keys makes more flashes than
+// playing would. varnFlashLimiterReset makes the next frame start the
+// history afresh, shown as it is (the start of a show or a video).
 #pragma once
+
+// 1: the limiter passes every frame as it is (a developer's switch, to
+// measure what it does on top of the show's safe forms).
+extern int flash_limiter_off;
 
 // The next frame starts the history afresh.
 void varnFlashLimiterReset();
@@ -33,5 +40,7 @@ void varnFlashLimitFrame(float seconds);
 // frame's size.
 void varnFlashLimitPixels(unsigned char *pixels, int width, int height, int bytes_per_pixel, int bottom_up,
                           float seconds);
+// 1 when the last frame limited did not go out as it came.
+int varnFlashLimiterChanged();
 // The limiter's GL objects are gone with their context: made anew when next needed.
 void varnFlashLimiterForget();

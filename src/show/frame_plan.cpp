@@ -33,9 +33,15 @@ float beat_decay(float t) { return sq(1 - frac(16 * t)); }
 float half_pattern_decay(float t) { return sq(1 - frac(2 * t)); }
 // 1 until the last eighth of a pattern before `end`, then falling (squared) to 0 at `end`.
 float fade_last_eighth(float t, float end) { return t >= end - 0.125f ? sq(1 - (t - (end - 0.125f)) * 8) : 1; }
+// 0 to 1 over the first `over` of a phase f, then 1: a soft rise.
+float soft_rise(float f, float over) { return fminf(f / over, 1.0f); }
+// 0 to 1 and back, smoothly, every two beats (as the steady scenes pulse).
+float two_beat_pulse(float t) { return 0.5f - 0.5f * cosf(16 * VARN_PI_F * t); }
 // A photo flash: 1.5 times the glow on the beat, fading (cubed) over the beat,
-// chopped by an eighth-beat sawtooth.
-float photo_flash_level(float t, float glow_level) {
+// chopped by an eighth-beat sawtooth; steady, unchopped at half the light
+// (the glow's boost capped), rising over 0.4 of the beat.
+float photo_flash_level(float t, float glow_level, int steady) {
+    if (steady) return 0.75f * (1 - cube(frac(16 * t))) * fminf(glow_level, 1.3f) * soft_rise(frac(16 * t), 0.4f);
     return 1.5f * (1 - cube(frac(16 * t))) * glow_level * (1 - frac(128 * t));
 }
 // The ball mask's extra zoom over the quarter pattern from `start`: up to 128 times.
@@ -105,6 +111,7 @@ void add_scene(FramePlan *p, int layer, int scene, float t, float level, float z
     d->level = level;
     d->zoom = zoom;
     d->option = option;
+    d->steady = p->steady;
 }
 
 void set_picture(PlanDraw *d, Texture *const *tex, float x, float y, float zoom, float sx, float sy,
@@ -185,7 +192,8 @@ void plan_tunnel_intro(float t, FramePlan *p) {
     add_scene(p, LAYER_MAIN_SCENE, PLAN_TUNNEL_LOGO, u, v);
     if (t >= 5.5f) {
         float a = sq(frac(2 * t)), b = a;
-        if (t >= 5.875f) a = sq(a - (t - 47.0f));
+        // The burn-out; steady, a rise to at most 4/3 of the record's light.
+        if (t >= 5.875f) a = p->steady ? fminf(a * (1 + 4 * (t - 5.875f)), 1.333f) : sq(a - (t - 47.0f));
         add_scene(p, LAYER_MAIN_SCENE, PLAN_CARD_ZOOM, t - 5.25f + 2, a * 2.25f * 0.5f, 1 - sq(b), 0);
     }
 }
@@ -228,7 +236,8 @@ void plan_window_scene(float t, FramePlan *p) {
     } else if (inside(CUTS, t)) {
         switch (tr(2 * t) % 4) {
         case 0:
-            add_scene(p, LAYER_MAIN_SCENE, PLAN_PULSE_CLOUD, t, 1 - frac(32 * t));
+            add_scene(p, LAYER_MAIN_SCENE, PLAN_PULSE_CLOUD, t,
+                      p->steady ? 0.6f + 0.4f * two_beat_pulse(t) : 1 - frac(32 * t));
             g.warp_amp = 5;
             break;
         case 1: add_scene(p, LAYER_MAIN_SCENE, PLAN_CARD_ZOOM, fmodf(t + 0.5f, 2), 0.6667f, 1.0f, 1); break;
@@ -253,20 +262,23 @@ void plan_window_scene(float t, FramePlan *p) {
 void plan_beat_flashes(float t, FramePlan *p) {
     bool in_credits = inside(CREDITS_CLOUD, t);
     int beat = beat_in_pattern(t);
+    // Steady, a flash rises over the first quarter of its beat and lights the glow half as much.
+    float rise = p->steady ? soft_rise(frac(16 * t), 0.25f) : 1;
+    float flash_glow = p->steady ? 1.2f : 2.5f;
     if (beat == 0 && !in_credits && !inside(CLOUD_RUSH, t)) {
-        float v = beat_decay(t);
+        float v = beat_decay(t) * rise;
         add_scene(p, LAYER_MAIN_SCENE, PLAN_WORDS_LIGHTS, t, v);
-        p->glow.level = 2.5f * v;
+        p->glow.level = flash_glow * v;
     } else if (in_credits ? tr(4 * t) % 4 == 2 : beat == 8) {
         if (in_credits) {
             float v = 1 - cube(frac(4 * t));
             add_scene(p, LAYER_MAIN_SCENE, PLAN_PARTY_NAME, t - 10.5f, v, 0, 1);
-            p->glow.level = 2 * v;
+            p->glow.level = (p->steady ? 1.2f : 2) * v;
             p->glow.zoom = 1;
         } else {
-            float v = beat_decay(t);
+            float v = beat_decay(t) * rise;
             add_scene(p, LAYER_MAIN_SCENE, PLAN_TUNNEL_LOGO, t, v);
-            p->glow.level = 2.5f * v;
+            p->glow.level = flash_glow * v;
         }
     } else {
         plan_window_scene(t, p);
@@ -309,7 +321,8 @@ void plan_warped_textures(float t, FramePlan *p) {
 void plan_photo_strobe(float t, FramePlan *p) {
     const Window windows[] = {{8, 10, true}, {16.5f, 18.5f, true}, {22.5f, 28.5f, true}, {28.5f, 36.5f, true}};
     if (!inside_any(windows, t)) return;
-    if ((tr(4 * t) % 2 == 0 || inside(CUTS, t)) && tr(64 * t) % 2 == 0)
+    // Steady: held on its picture through the quarters it strobes in.
+    if ((tr(4 * t) % 2 == 0 || inside(CUTS, t)) && (p->steady || tr(64 * t) % 2 == 0))
         add_picture_at(p, LAYER_PHOTO_STROBE, &tex_photo[34], 0, 0, 1.0f, 0.825f, 0.825f, 1440 * t, 1.0f,
                        MULTIPLY_LAYER | TEX_CLAMP);
 }
@@ -318,9 +331,10 @@ void plan_photo_strobe(float t, FramePlan *p) {
 // every other 1/32 pattern.
 void plan_platform_strobe(float t, FramePlan *p) {
     const Window windows[] = {{16.5f, 18.5f}, {20.5f, 26.5f}, {34.5f, 36.5f}};
-    if (!inside_any(windows, t) || tr(32 * t) % 2 == 0) return;
+    // Steady: held on, the next picture every two beats.
+    if (!inside_any(windows, t) || (!p->steady && tr(32 * t) % 2 == 0)) return;
     float s = wave01(8 * VARN_PI_F * t);
-    add_picture_at(p, LAYER_PLATFORM_STROBE, &tex_alien[tr(24 * t) % 3], 0, 0, 1.0f, 3 - 2 * s, 1.5f - s, 0,
+    add_picture_at(p, LAYER_PLATFORM_STROBE, &tex_alien[tr((p->steady ? 8 : 24) * t) % 3], 0, 0, 1.0f, 3 - 2 * s, 1.5f - s, 0,
                    1.0f, MULTIPLY_LAYER | TEX_CLAMP);
 }
 
@@ -333,6 +347,11 @@ void plan_platforms_in_turn(float t, FramePlan *p) {
     float a = tr(32 * t) % 4 == 1 ? f : 0;
     float b = tr(32 * t + 1) % 4 == 1 ? f : 0;
     float c = tr(32 * t + 2) % 4 == 1 ? f : 0;
+    if (p->steady) {  // each a smooth swell every two beats, in the same order
+        a = 0.5f * two_beat_pulse(t - 1.0f / 48);
+        b = 0.5f * two_beat_pulse(t);
+        c = 0.5f * two_beat_pulse(t + 1.0f / 48);
+    }
     if (t > FINALE) {
         float e = sq(1 - 2 * frac(t - FINALE));
         p->glow.level += 0.1f * sq(sq(e));
@@ -355,6 +374,11 @@ void plan_spiral_flash(float t, FramePlan *p) {
     int eighth = tr(8 * t) % 8;
     if ((eighth != 0 && eighth != 4) || !inside_any(windows, t)) return;
     float y = sq(1 - frac(8 * t));
+    if (p->steady) {  // rising over half a beat, at half the light, turning an eighth as fast
+        add_picture(p, LAYER_SPIRAL_FLASH, &tex_spiral2, 0, 0, 1.0f, 0.75f, 0.75f, 720 * t,
+                    y / 4 * soft_rise(frac(8 * t), 0.25f), ADD_LAYER);
+        return;
+    }
     add_picture(p, LAYER_SPIRAL_FLASH, &tex_spiral2, 0, 0, 1.0f, 0.75f, 0.75f, 5760 * t, y / 2, ADD_LAYER);
 }
 
@@ -364,6 +388,7 @@ void plan_zoom_trail(float t, FramePlan *p) {
     int beat = beat_in_pattern(t);
     if (!inside({14.5f, 36.5f}, t) || (beat != 0 && beat != 8)) return;
     float a = wave01(128 * VARN_PI_F * t) * fminf(1.5f * (1 - frac(16 * t)), 1);
+    if (p->steady) a = 0.6f * fminf(1.5f * (1 - frac(16 * t)), 1) * soft_rise(frac(16 * t), 0.125f);
     float o = beat == 0 ? 0 : 0.25f;
     for (int i = 0; i < 8; i++) {
         float w = 1 - i / 8.0f;
@@ -377,10 +402,11 @@ void plan_zoom_trail(float t, FramePlan *p) {
 void plan_photo_flashes(float t, FramePlan *p) {
     const Window windows[] = {{14.5f, 16.5f}, {18.5f, 20.5f}, {22.5f, 24.5f}, {31.5f, 32.5f}, {33.5f, 34.5f}};
     if (!inside_any(windows, t)) return;
-    float a = 0.75f * (1 - frac(128 * t));
+    // Steady: at the sawtooth's mean light, a new photo every two beats.
+    float a = p->steady ? 0.375f : 0.75f * (1 - frac(128 * t));
     if (inside({19.25f, 19.75f}, t)) a *= sq(1 - 2 * (t - 19.25f));
     if (inside({19.75f, 20.5f}, t)) a = 0;
-    int n = tr(64 * t) % 48;
+    int n = tr((p->steady ? 8 : 64) * t) % 48;
     if (tr(t - 14.5f) % 2 == 0) {
         add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[n], 0, 0, 1.0f, 1.51875f, 1.51875f, 0, a,
                     ADD_LAYER | TEX_CLAMP);
@@ -389,6 +415,10 @@ void plan_photo_flashes(float t, FramePlan *p) {
     bool spins = tr(2 * (t - 14.5f)) % 2 == 0;
     float du = spins ? 0 : (frac(12 * t) - 0.5f) * 1.5f;
     float angle = spins ? -2160 * t : 0;
+    if (p->steady) {  // a slower turn; a sway instead of the shake's jumps
+        du = spins ? 0 : 0.375f * sinf(4 * VARN_PI_F * t);
+        angle = spins ? -540 * t : 0;
+    }
     add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[n / 2], du, 0, 1.0f, 1.51875f, 1.51875f, angle, a,
                 ADD_LAYER | TEX_CLAMP);
 }
@@ -410,22 +440,25 @@ void plan_side_pictures(float t, FramePlan *p) {
     if (!inside_any(windows, t)) return;
     float q = 2 * sq(1 - frac(64 * t)) - 0.75f;
     float r = t < 4 ? sq(4 * (t - 3.75f)) : inside({14.25f, 14.5f, true}, t) ? sq(4 * (t - 14.25f)) : 1;
-    float level = sq(q) * r;
+    // Steady: no flicker (the flicker's mean light), pictures changing every two beats.
+    const float rate = p->steady ? 8 : 64;
+    float flicker = p->steady ? 0.45f : sq(q);
+    float level = flicker * r;
     float h = inside({18.125f, 18.5f}, t) ? sq(sq(2.66666667f * (t - 18.125f))) : 0;
     float g = tr(4 * t) % 2 != 0 ? -1 : 1;
-    int frame = tr(64 * t) % 8;
+    int frame = tr(rate * t) % 8;
     add_picture(p, LAYER_SIDE_PICTURES, &tex_f[SIDE_LEFT_FRAMES[frame]], -(h + 0.45f), 0, 1.0f, 1.75f * g, 1.75f,
                 0, 0.85f * level, ADD_LAYER | TEX_CLAMP);
     add_picture(p, LAYER_SIDE_PICTURES, &tex_ff[SIDE_RIGHT_FRAMES[frame]], h + 0.45f, 0, 1.0f, 1.75f * g, 1.75f,
                 0, 0.85f * level, ADD_LAYER | TEX_CLAMP);
     const Window dancer_windows[] = {{16.5f, 20.5f}, {24.5f, 26.5f}, {32.5f, NO_END}};
     if (inside_any(dancer_windows, t)) {
-        int i = DANCER_FRAMES[t > 24.5f ? tr(32 * t) % 2 : tr(16 * t) % 2];
+        int i = DANCER_FRAMES[p->steady ? tr(8 * t) % 2 : t > 24.5f ? tr(32 * t) % 2 : tr(16 * t) % 2];
         add_picture(p, LAYER_SIDE_PICTURES, t < 34.5f ? &tex_ani0[i] : &tex_ani2[i], 0, 0, 1.0f, 1.75f * g,
-                    1.75f, 0, sq(q), ADD_LAYER | TEX_CLAMP);
+                    1.75f, 0, flicker, ADD_LAYER | TEX_CLAMP);
     } else if ((inside({8, 10}, t) || inside({26.5f, 28.5f, true}, t)) && tr(4 * t) % 2 == 0) {
-        add_picture(p, LAYER_SIDE_PICTURES, &tex_ani1[MIDDLE_FRAMES[tr(48 * t) % 6]], 0, 0.3f, 1.0f, 2.25f,
-                    2.25f, 0, sq(q), ADD_LAYER | TEX_CLAMP);
+        add_picture(p, LAYER_SIDE_PICTURES, &tex_ani1[MIDDLE_FRAMES[tr((p->steady ? 8 : 48) * t) % 6]], 0, 0.3f,
+                    1.0f, 2.25f, 2.25f, 0, flicker, ADD_LAYER | TEX_CLAMP);
     }
 }
 
@@ -448,9 +481,9 @@ void plan_ball_mask(float t, FramePlan *p) {
 // 10. Two spinning photos on the odd beats of the tunnel intro.
 void plan_photo_pair(float t, FramePlan *p) {
     if (!inside({4, 5.705f}, t) || tr(16 * t) % 2 == 0) return;
-    float v = photo_flash_level(t, p->glow.level);
+    float v = photo_flash_level(t, p->glow.level, p->steady);
     for (float x : {-0.4f, 0.4f})
-        add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f, 1.6f, -2880 * t, v,
+        add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f, 1.6f, (p->steady ? -720 : -2880) * t, v,
                        ADD_LAYER | TEX_CLAMP);
 }
 
@@ -481,14 +514,17 @@ void plan_long_flash(float t, FramePlan *p) {
     float o = t > 14.5f ? 14.5f : 0;
     if (tr(16 * (t - o)) % 32 != 0) return;
     add_picture(p, LAYER_LONG_FLASH, &tex_l001_alpha, 0, 0, 0.8f, 1.1f, 1.1f, 0,
-                photo_flash_level(t, p->glow.level), ALPHA_LAYER | TEX_CLAMP);
+                photo_flash_level(t, p->glow.level, p->steady), ALPHA_LAYER | TEX_CLAMP);
 }
 
 // 14. The logo over the last quarter of the patterns where a section turns.
 void plan_logo_hits(float t, FramePlan *p) {
     const Window windows[] = {{3.75f, 4},        {10.25f, 10.5f}, {18.25f, 18.5f}, {22.25f, 22.5f},
                               {26.25f, 26.5f}, {28.25f, 28.5f}, {30.25f, 30.5f}, {32.25f, 32.5f}};
-    if (inside_any(windows, t)) add_scene(p, LAYER_LOGO_HITS, PLAN_LOGO, t, cube(frac(4 * t)));
+    if (!inside_any(windows, t)) return;
+    // Steady: at most 0.7, and falling over the last 1/64 pattern instead of going out at once.
+    float level = p->steady ? 0.7f * cube(frac(4 * t)) * fminf((1 - frac(4 * t)) * 16, 1) : cube(frac(4 * t));
+    add_scene(p, LAYER_LOGO_HITS, PLAN_LOGO, t, level);
 }
 
 void plan_overlays(float t, FramePlan *p) {
@@ -510,19 +546,21 @@ void plan_overlays(float t, FramePlan *p) {
 
 // --- step 5: the glow --------------------------------------------------------
 
-float glow_pulse(float t) {
-    if (t < 2) return wave01(64 * VARN_PI_F * t) * t / 2;
-    if (t < 4) return wave01(32 * VARN_PI_F * t) * 0.5f;
-    if (inside(TUNNEL_REWIND, t)) return wave01(32 * VARN_PI_F * t) * 2.5f * sq(1 - frac(2 * t));
+// Steady, every pulse of a beat or faster runs once every two beats.
+float glow_pulse(float t, int steady) {
+    const float beat = steady ? 16 : 32, half_beat = steady ? 16 : 64;
+    if (t < 2) return wave01(half_beat * VARN_PI_F * t) * t / 2;
+    if (t < 4) return wave01(beat * VARN_PI_F * t) * 0.5f;
+    if (inside(TUNNEL_REWIND, t)) return wave01(beat * VARN_PI_F * t) * 2.5f * sq(1 - frac(2 * t));
     if (inside(CREDITS_CLOUD, t)) {
-        float r = t < 14 ? 16 : 32 + tr(32 * (t - 14));  // the pulse speeds up towards 14.5
+        float r = t < 14 || steady ? 16 : 32 + tr(32 * (t - 14));  // the pulse speeds up towards 14.5
         return wave01(VARN_PI_F * t * r);
     }
     if (t >= FINALE) {
         float k = t >= 38.5f ? fmaxf(2 - 2 * (t - 38.5f), 0) : 2;
         return wave01(8 * VARN_PI_F * (t - FINALE)) * k;
     }
-    return wave01(32 * VARN_PI_F * t);
+    return wave01(beat * VARN_PI_F * t);
 }
 
 void set_colour(float *c, float r, float g, float b) {
@@ -531,8 +569,8 @@ void set_colour(float *c, float r, float g, float b) {
     c[2] = b;
 }
 
-void plan_glow(float t, PlanGlow *g) {
-    g->pulse = glow_pulse(t);
+void plan_glow(float t, PlanGlow *g, int steady) {
+    g->pulse = glow_pulse(t, steady);
     g->warp_time = inside(CLOUD_RUSH, t) ? t + cube((t - 20.5f) / 2) : t;
     if (g->zoom == 1) {
         float k = inside({30.375f, 30.5f}, t) ? 1.5f : 0.75f;
@@ -544,7 +582,9 @@ void plan_glow(float t, PlanGlow *g) {
                    2.5f * ((1 - f) * 0.75f + f * 0.5f));
     }
     const Window red_strobe[] = {{19.5f, 20.5f}, {26.5f, 28.5f}, {35.5f, 36.5f}};
-    if (inside_any(red_strobe, t) && tr(64 * t) % 2 == 0 && g->zoom != 1) set_colour(g->colour, 0.8f, 0.2f, 0.1f);
+    // Steady: a steady red under the slowed pulse.
+    if (inside_any(red_strobe, t) && (steady || tr(64 * t) % 2 == 0) && g->zoom != 1)
+        set_colour(g->colour, 0.8f, 0.2f, 0.1f);
     if (t >= GLOW_FADE) g->level = fmaxf(g->level * (1 - sq(t - GLOW_FADE)), 0);
     for (int i = 0; i < 3; i++) g->colour[i] *= g->pulse * g->level * 0.875f;
 }
@@ -584,17 +624,18 @@ void plan_colour_layers(float t, FramePlan *p) {
 
 }  // namespace
 
-void plan_frame(float t, FramePlan *plan) {
+void plan_frame(float t, FramePlan *plan, int steady) {
     if (!(t >= 0)) t = 0;  // a time before the start (or not a number) shows the start
     *plan = FramePlan{};
     plan->t = t;
+    plan->steady = steady;
     plan->glow.level = 1.0f;
     plan->glow.warp_amp = 0.1f;
     set_colour(plan->glow.colour, 1.0f, 0.9f, 0.5f);
     plan->glow.colour[3] = 1.0f;
     plan_main_scene(t, plan);
     plan_overlays(t, plan);
-    plan_glow(t, &plan->glow);
+    plan_glow(t, &plan->glow, steady);
     plan_end_card(t, plan);
     plan_colour_layers(t, plan);
 }

@@ -13,6 +13,16 @@
 // hall and beat words, pulse cloud, ... and the party-name finale with the
 // end card. Later times keep the finale. Times before 0 are planned as 0.
 //
+// With `steady` set (the reduced-flashing show) the plan chooses the safe
+// form of everything the script flashes, as an edit for broadcast would:
+// strobes held on their picture or slowed to a smooth pulse every two beats,
+// sawtooth chops and flickers made smooth, light flashes with a soft rise
+// and a capped glow, the burn-out a slower rise that stops short of white,
+// the red strobe a steady red under the slowed pulse, picture and frame
+// changes at most once every two beats where they were faster. Motion,
+// scenes, words and the beat's accents (a rise and fall of light or size)
+// stay. Unset, the plan is the show as made.
+//
 // Textures are named by the address of their asset global (&tex_photo[34]),
 // so a plan can be made and compared before any texture exists.
 #pragma once
@@ -75,6 +85,7 @@ struct PlanDraw {
     float level;          // brightness (a grid's colour)
     int option;           // scene_card_zoom's with_background, scene_party_name's full
     int flags;            // render and texture flags of pictures and grids
+    int steady;           // scenes: draw the steady form (scene_steady)
 };
 
 // The frame warp and the glow over the captured frame.
@@ -94,6 +105,7 @@ enum {
 
 struct FramePlan {
     float t;
+    int steady;  // planned in the safe forms
     PlanDraw draws[PLAN_MAX_DRAWS];  // drawn in order, then captured and warped
     int draw_count;
     PlanGlow glow;
@@ -101,8 +113,8 @@ struct FramePlan {
     int finish_count;
 };
 
-// Plans the frame at show time t.
-void plan_frame(float t, FramePlan *plan);
+// Plans the frame at show time t; steady: in the safe forms.
+void plan_frame(float t, FramePlan *plan, int steady = 0);
 
 // 1 when drawing d cannot change the picture: a picture or grid layer that
 // adds (RF_ADD), screens (RF_SCREEN) or lays over (RF_ALPHA) its texture, the

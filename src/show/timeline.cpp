@@ -28,6 +28,7 @@ namespace {
 const int GRID_COLUMNS = 16, GRID_ROWS = 9;
 
 void draw_scene(const PlanDraw &d) {
+    scene_steady = d.steady;
     switch (d.scene) {
     case PLAN_CARD_ZOOM: scene_card_zoom(d.t, d.level, d.zoom, d.option); break;
     case PLAN_TUNNEL_LOGO: scene_tunnel_logo(d.t, d.level); break;
@@ -38,6 +39,7 @@ void draw_scene(const PlanDraw &d) {
     case PLAN_PULSE_CLOUD: scene_pulse_cloud(d.t, d.level); break;
     case PLAN_LOGO: scene_logo(d.t, d.level); break;
     }
+    scene_steady = 0;
 }
 
 void draw_planned(const PlanDraw &d) {
@@ -186,7 +188,7 @@ void timeline_prepare() {
 void show_timeline_at(float t) {
     varnAnalyse();
     FramePlan plan;
-    plan_frame(t, &plan);
+    plan_frame(t, &plan, reduce_flashing);
     draw_frame_plan(&plan);
 }
 

@@ -157,7 +157,7 @@ TEST(DeveloperOptions, HelpNamesEveryOptionAndTheVsyncRule) {
         EXPECT_NE(p.out.find("VSync\n                              is on in the dialog and off with --no-dialog"),
                   std::string::npos) << p.out;
         EXPECT_NE(p.out.find("ends by itself"), std::string::npos);
-        EXPECT_NE(p.out.find("Warning: the show contains rapidly flashing lights"), std::string::npos) << p.out;
+        EXPECT_NE(p.out.find("may trigger seizures in people with\nphotosensitive epilepsy"), std::string::npos) << p.out;
     }
 }
 

@@ -282,10 +282,10 @@ fi
 echo "--- Exit clicked"
 start
 if expect_dialog; then
-    # The middle of Exit: template rectangle (77, 156, 30 x 15) of 114 x 178.
+    # The middle of Exit: template rectangle (77, 180, 30 x 15) of 114 x 202.
     read -r x y w h <<<"$(geometry "$dialog")"
     mark
-    xdotool mousemove --window "$dialog" $((w * 92 / 114)) $((h * 327 / 356)) click 1
+    xdotool mousemove --window "$dialog" $((w * 92 / 114)) $((h * 375 / 404)) click 1
     expect_quiet_exit "Exit" && expect_no_window_after_mark "Exit"
 else
     finish 1

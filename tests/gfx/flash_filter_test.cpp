@@ -77,15 +77,16 @@ Painter strobe(double hertz, const uint8_t off[3], const uint8_t on[3]) {
 
 const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255}, red[3] = {255, 0, 0}, grey[3] = {90, 90, 90};
 
-TEST(FlashFilter, StrobesBecomeAtMostOneAndAHalfFlashesASecond) {
-    // `swing`: the light still comes and goes by this much (a single-frame
-    // flash becomes a glow).
+TEST(FlashFilter, StrobesBecomeAtMostTwoAndAHalfFlashesASecond) {
+    // `swing`: the light still comes and goes by this much (the net holds a
+    // strobe dark for a second at a time, its light coming back over a few
+    // frames).
     struct Case {
         const char *what;
         Painter paint;
         float swing;
     } cases[] = {
-        {"black/white at 10 Hz", strobe(10, black, white), 0.5f},
+        {"black/white at 10 Hz", strobe(10, black, white), 0.4f},
         {"black/white at 4 Hz", strobe(4, black, white), 0.5f},
         {"black/white at 2.5 Hz", strobe(2.5, black, white), 0.5f},
         {"grey/white at 8 Hz", strobe(8, grey, white), 0.5f},
@@ -101,14 +102,14 @@ TEST(FlashFilter, StrobesBecomeAtMostOneAndAHalfFlashesASecond) {
              uint8_t v = ((n / 4) % 2 == 0) == (x < FLASH_SAMPLE_COLUMNS / 2) ? 255 : 0;
              fill(rgb, v, v, v);
          },
-         0.3f},
+         0.25f},
     };
     for (const Case &c : cases) {
         Shown s = run(c.paint, 6 * 60);
-        // Three transitions at most in any second: one and a half flashes.
-        EXPECT_LE(most_transitions_a_second(s.luma, 0.1f, 0.8f), 3) << c.what;
-        EXPECT_LE(most_transitions_a_second(s.corner_luma, 0.1f, 0.8f), 3) << c.what;
-        EXPECT_LE(most_transitions_a_second(s.red, 20.0f), 3) << c.what;
+        // Five transitions at most in any second: two and a half flashes.
+        EXPECT_LE(most_transitions_a_second(s.luma, 0.1f, 0.8f), FLASH_FILTER_BUDGET) << c.what;
+        EXPECT_LE(most_transitions_a_second(s.corner_luma, 0.1f, 0.8f), FLASH_FILTER_BUDGET) << c.what;
+        EXPECT_LE(most_transitions_a_second(s.red, 20.0f), FLASH_FILTER_BUDGET) << c.what;
         // Not frozen, not grey: the light still comes and goes, by far more than a step.
         float lo = 1, hi = 0;
         for (size_t i = 60; i < s.luma.size(); i++) {
@@ -124,6 +125,30 @@ TEST(FlashFilter, WhatDoesNotFlashPassesUntouched) {
         const char *what;
         Painter paint;
     } cases[] = {
+        // A white bar two samples wide sweeping across, a sample a frame:
+        // every sample flashes once.
+        {"lettering moving past",
+         [](int x, int, int n, uint8_t rgb[3]) {
+             uint8_t v = (x - n % 80 + 80) % 80 < 2 ? 255 : 20;
+             fill(rgb, v, v, v);
+         }},
+        // A strobe over 4 x 3 cells (a 16th of the picture): a patch the size of a few words.
+        {"a small patch strobing",
+         [](int x, int y, int n, uint8_t rgb[3]) {
+             uint8_t v = x >= 20 && x < 36 && y >= 20 && y < 32 && (n / 3) % 2
+                             ? 255
+                             : 20;
+             fill(rgb, v, v, v);
+         }},
+        // Flashes over a third of the picture.
+        {"one flash", [](int x, int, int n, uint8_t rgb[3]) {
+             uint8_t v = x < FLASH_SAMPLE_COLUMNS / 3 && n >= 30 && n < 36 ? 200 : 20;
+             fill(rgb, v, v, v);
+         }},
+        {"a flash a second", [](int x, int, int n, uint8_t rgb[3]) {
+             uint8_t v = x < FLASH_SAMPLE_COLUMNS / 3 && n % 70 < 6 ? 200 : 20;
+             fill(rgb, v, v, v);
+         }},
         {"a still picture", [](int x, int y, int, uint8_t rgb[3]) { fill(rgb, x * 4, y * 5, 128); }},
         {"a fade in over two seconds",
          [](int, int, int n, uint8_t rgb[3]) {
@@ -158,59 +183,78 @@ TEST(FlashFilter, AResetShowsTheNextFrameAsItIs) {
             paint(x, y, 61, &expected[3 * (y * FLASH_SAMPLE_COLUMNS + x)]);
     EXPECT_EQ(s.frames[61], expected);
     EXPECT_EQ(s.least_mix[61], 1.0f);
-    EXPECT_LT(*std::min_element(s.least_mix.begin(), s.least_mix.begin() + 60),
+    EXPECT_LT(*std::min_element(s.least_gain.begin(), s.least_gain.begin() + 60),
               1.0f);  // it was holding before
 }
 
-TEST(FlashFilter, AFlashSwellsAndFadesOverSeveralFrames) {
-    // Black, then white from frame 30 on: the light rises by no more than
-    // the swell allows a frame, and reaches white.
-    Shown s = run(
-        [](int, int, int n, uint8_t rgb[3]) {
-            uint8_t v = n >= 30 ? 255 : 0;
-            fill(rgb, v, v, v);
-        },
-        90);
-    for (size_t n = 31; n < s.luma.size(); n++)
-        EXPECT_LE(s.luma[n] - s.luma[n - 1], FLASH_FILTER_SWELL / 60 + 0.01f) << n;
-    EXPECT_GT(s.luma[35], 0.2f);
-    EXPECT_GT(s.luma.back(), 0.99f);
+TEST(FlashFilter, AFadeGoesOverInEvenStepsAndKeepsTheHistory) {
+    // A strobe held by the filter, then a fade over 0.25 s: the mix rises in
+    // even steps to 1 on the fade's last frame, and the strobe stays held
+    // through it (the history is not started afresh).
+    static FlashFilter f;
+    flash_filter_reset(&f);
+    std::vector<uint8_t> samples(3 * FLASH_SAMPLE_COUNT);
+    Painter paint = strobe(10, black, white);
+    std::vector<float> mixes, luma;
+    for (int n = 0; n < 120; n++) {
+        for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
+            for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++)
+                paint(x, y, n, &samples[3 * (y * FLASH_SAMPLE_COLUMNS + x)]);
+        if (n == 40) flash_filter_fade(&f, 0.25f);
+        flash_filter_step(&f, samples.data(), 1.0f / 60);
+        mixes.push_back(f.vertex_mix[FLASH_VERTEX_COLUMNS * 3 + 5]);
+        luma.push_back(flash_luminance(f.samples[FLASH_SAMPLE_COUNT / 2].shown));
+    }
+    // Each frame takes its share of what is left: a straight cross-fade.
+    for (int n = 40; n < 55; n++) EXPECT_NEAR(mixes[n], 1.0f / (55 - n), 0.02f) << n;
+    EXPECT_EQ(mixes[55], 1.0f);
+    EXPECT_EQ(f.fade_left, 0.0f);
+    EXPECT_LE(most_transitions_a_second(luma, 0.1f, 0.8f), FLASH_FILTER_BUDGET);
 }
 
-TEST(FlashTracker, ARiseIsHeldBrieflyAFallLong) {
-    // After a rise the tracker may swing back once FLASH_FILTER_HOLD_BRIGHT
-    // has passed; after a fall only once FLASH_FILTER_HOLD_DARK has.
+TEST(FlashTracker, TheBudgetHoldsDarkAndNeverBright) {
+    // `count` transitions a frame apart (from a start value of 0.5: a fall
+    // first, else from 0: a rise first), then after `then` seconds a swing
+    // back is asked for.
+    const int B = FLASH_FILTER_BUDGET, L = FLASH_FILTER_LONG_BUDGET;
     struct Case {
         const char *what;
-        float from, to;  // the transition
-        float since;     // seconds after it
-        float back;      // the value asked for then
+        float start;
+        int count;
+        float spacing;  // seconds between the transitions
+        float then;
         int allowed;
     } cases[] = {
-        {"back down early in a rise's hold", 0.0f, 0.5f, 0.1f, 0.0f, 0},
-        {"staying up in a rise's hold", 0.0f, 0.5f, 0.1f, 0.45f, 1},
-        {"back down after a rise's hold", 0.0f, 0.5f, FLASH_FILTER_HOLD_BRIGHT, 0.0f, 1},
-        {"back up at the end of a rise's hold time, after a fall", 0.5f, 0.0f, FLASH_FILTER_HOLD_BRIGHT, 0.5f,
-         0},
-        {"back up late in a fall's hold", 0.5f, 0.0f, FLASH_FILTER_HOLD_DARK - 0.05f, 0.5f, 0},
-        {"back up after a fall's hold", 0.5f, 0.0f, FLASH_FILTER_HOLD_DARK, 0.5f, 1},
+        {"a rise after a fall", 0.5f, 1, 1.0f / 60, 0, 1},
+        {"a fall after a rise", 0.0f, 1, 1.0f / 60, 0, 1},
+        {"a rise with one left in the second", 0.5f, B - 2, 1.0f / 60, 0, 1},  // B - 2 even: ends on a fall
+        {"a rise with none left for its fall", 0.0f, B - 1, 1.0f / 60, 0, 0},
+        {"a fall on the second's last", 0.5f, B - 1, 1.0f / 60, 0, 1},
+        {"a rise once the window has passed", 0.0f, B - 1, 1.0f / 60, FLASH_FILTER_WINDOW, 1},
+        {"a rise with none left in five seconds", 0.5f, L - 1, 0.3f, 0.25f, 0},
+        {"a rise once the long window has passed", 0.5f, L - 1, 0.3f, FLASH_FILTER_LONG_WINDOW, 1},
     };
     for (const Case &c : cases) {
         FlashTrack t;
-        flash_track_start(&t, c.from);
-        ASSERT_NE(flash_track_step(&t, c.to, FLASH_FILTER_LUMA_STEP, FLASH_FILTER_DARK), 0) << c.what;
-        t.since = c.since;
-        EXPECT_EQ(flash_track_allows(&t, c.back, FLASH_FILTER_LUMA_STEP), c.allowed) << c.what;
+        flash_track_start(&t, c.start);
+        float value = c.start;
+        for (int i = 0; i < c.count; i++) {
+            flash_track_age(&t, c.spacing);
+            value = value > 0.25f ? 0.0f : 0.5f;
+            ASSERT_NE(flash_track_step(&t, value, FLASH_FILTER_LUMA_STEP, FLASH_FILTER_DARK), 0) << c.what << i;
+        }
+        flash_track_age(&t, c.then);
+        float back = value > 0.25f ? 0.0f : 0.5f;
+        EXPECT_EQ(flash_track_allows(&t, back, FLASH_FILTER_LUMA_STEP), c.allowed) << c.what;
+        EXPECT_TRUE(t.direction < 0 || !flash_track_held(&t)) << c.what << ": held bright";
     }
-    // Four transitions in a row take longer than a second whichever comes first.
-    EXPECT_GT(2 * FLASH_FILTER_HOLD_BRIGHT + FLASH_FILTER_HOLD_DARK, 1.0f + 2.0f / 60);
-    EXPECT_GT(FLASH_FILTER_HOLD_BRIGHT + 2 * FLASH_FILTER_HOLD_DARK, 1.0f + 2.0f / 60);
+    static_assert(FLASH_FILTER_BUDGET < 7 && FLASH_FILTER_LONG_BUDGET < 20, "below the analyser's limits");
 }
 
 TEST(FlashFilter, HeldRegionsEndInRampsNotSteps) {
-    // A strobe over one cell-sized square in the middle: the gains and mixes
-    // around it fall off over several cells, each vertex within a small step
-    // of its neighbours, and the far corners are left alone.
+    // A strobe over the quarter of 8 x 6 cells at a corner: the gains and
+    // mixes around it fall off over several cells, each vertex within a small
+    // step of its neighbours, and the far corner is left alone.
     const int x0 = FLASH_SAMPLE_COLUMNS / 2, y0 = FLASH_SAMPLE_ROWS / 2;
     static FlashFilter f;
     flash_filter_reset(&f);
@@ -220,7 +264,7 @@ TEST(FlashFilter, HeldRegionsEndInRampsNotSteps) {
         uint8_t lit = (n / 3) % 2 ? 255 : 0;
         for (int y = 0; y < FLASH_SAMPLE_ROWS; y++)
             for (int x = 0; x < FLASH_SAMPLE_COLUMNS; x++) {
-                uint8_t v = x >= x0 && x < x0 + FLASH_CELL_SAMPLES && y >= y0 && y < y0 + FLASH_CELL_SAMPLES
+                uint8_t v = x >= x0 && y >= y0
                                 ? lit
                                 : 40;
                 fill(&samples[3 * (y * FLASH_SAMPLE_COLUMNS + x)], v, v, v);

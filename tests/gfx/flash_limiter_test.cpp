@@ -46,7 +46,7 @@ TEST(FlashLimiter, AStillFrameIsLeftExactlyAsItWas) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(FlashLimiter, AStrobeOnScreenFlashesAtMostOneAndAHalfTimesASecond) {
+TEST(FlashLimiter, AStrobeOnScreenFlashesAtMostTwoAndAHalfTimesASecond) {
     varnTestOpenContext(W, H);
     varnFlashLimiterReset();
     std::vector<float> middle, corner, unlimited;
@@ -59,33 +59,62 @@ TEST(FlashLimiter, AStrobeOnScreenFlashesAtMostOneAndAHalfTimesASecond) {
         corner.push_back(luminance_at(shown, W / 10, H / 10));
     }
     EXPECT_GE(most_transitions_a_second(unlimited), 19);  // the strobe itself
-    EXPECT_LE(most_transitions_a_second(middle), 3);
-    EXPECT_LE(most_transitions_a_second(corner), 3);
+    EXPECT_LE(most_transitions_a_second(middle), FLASH_FILTER_BUDGET);
+    EXPECT_LE(most_transitions_a_second(corner), FLASH_FILTER_BUDGET);
     float lo = 1, hi = 0;
     for (size_t i = 60; i < middle.size(); i++) {
         lo = fminf(lo, middle[i]);
         hi = fmaxf(hi, middle[i]);
     }
-    EXPECT_GT(hi - lo, 0.4f) << "the light still comes and goes";
+    EXPECT_GT(hi - lo, 0.15f) << "the light still comes and goes";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(FlashLimiter, AJumpInTimeShowsTheFrameAsItIs) {
+TEST(FlashLimiter, AJumpFadesToTheNewPlace) {
     varnTestOpenContext(W, H);
     varnFlashLimiterReset();
     for (int n = 0; n < 40; n++) {
         draw_picture(strobe_level(n));
         varnFlashLimitFrame(1.0f / 60);
     }
-    // Frame 40 would be held dark; after a seek (seconds out of step) it is shown.
+    // A seek (time out of step) to a bright place, then a loop (backwards)
+    // to a dark one: the picture changes over 0.3 s, not at once, and is
+    // there after a second.
+    float before = luminance_at(read_frame(), W / 2, H / 2);
     for (float jump : {5.0f, -1.0f}) {
-        draw_picture(1.0f);
+        float level = jump > 0 ? 1.0f : 0.0f;
+        draw_picture(level);
         std::vector<uint8_t> drawn = read_frame();
         varnFlashLimitFrame(jump);
-        EXPECT_EQ(read_frame(), drawn) << jump;
-        draw_picture(0.0f);
-        varnFlashLimitFrame(1.0f / 60);
-        EXPECT_GT(luminance_at(read_frame(), W / 2, H / 2), 0.5f) << "held again after " << jump;
+        EXPECT_NE(read_frame(), drawn) << jump;
+        EXPECT_NEAR(luminance_at(read_frame(), W / 2, H / 2), before, 0.15f) << jump;
+        for (int n = 0; n < 90; n++) {
+            draw_picture(level);
+            varnFlashLimitFrame(1.0f / 60);
+        }
+        EXPECT_EQ(read_frame(), drawn) << "arrived, after " << jump;
+        before = luminance_at(read_frame(), W / 2, H / 2);
+    }
+}
+
+// Keys pressed 2, 3 and 5 times a second, each jumping between a dark and a
+// bright place: the fades and the carried history keep it below the limits.
+TEST(FlashLimiter, NoRateOfKeysMakesAFlashingSequence) {
+    varnTestOpenContext(W, H);
+    for (float keys : {2.0f, 3.0f, 5.0f}) {
+        varnFlashLimiterReset();
+        std::vector<float> shown, drawn;
+        int place = 0;
+        for (int n = 0; n < 6 * 60; n++) {
+            int jump = n > 0 && static_cast<int>(n * keys / 60) != static_cast<int>((n - 1) * keys / 60);
+            if (jump) place = 1 - place;
+            draw_picture(place ? 1.0f : 0.05f);
+            drawn.push_back(luminance_at(read_frame(), W / 2, H / 2));
+            varnFlashLimitFrame(jump ? 6.96f : 1.0f / 60);
+            shown.push_back(luminance_at(read_frame(), W / 2, H / 2));
+        }
+        EXPECT_GE(most_transitions_a_second(drawn), static_cast<int>(keys)) << keys << ": the keys alone";
+        EXPECT_LE(most_transitions_a_second(shown), FLASH_FILTER_BUDGET) << keys << " keys a second";
     }
 }
 
@@ -106,7 +135,7 @@ TEST(FlashLimiter, TheVideosPixelPathFollowsTheScreens) {
         on_pixels.push_back(luminance_at(rgb, W / 2, H / 2));
     }
     for (int n = 0; n < 90; n++) EXPECT_NEAR(on_pixels[n], on_screen[n], 0.05f) << "frame " << n;
-    EXPECT_LE(most_transitions_a_second(on_pixels), 3);
+    EXPECT_LE(most_transitions_a_second(on_pixels), FLASH_FILTER_BUDGET);
 }
 
 }  // namespace

@@ -26,3 +26,14 @@ function(flash_check_link_tests)
   endif()
 endfunction()
 cmake_language(DEFER CALL flash_check_link_tests)
+
+# How much of the show as made the reduced show keeps: light, contrast, colour.
+add_executable(flash_fidelity ${FLASH_CHECK_DIR}/flash_fidelity.cpp ${FLASH_CHECK_DIR}/picture_fidelity.cpp)
+target_link_libraries(flash_fidelity PRIVATE flash_analysis)
+target_compile_options(flash_fidelity PRIVATE -O2)
+set_target_properties(flash_fidelity PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The limiter's video path over raw frames: what it changes on its own.
+add_executable(flash_limit ${FLASH_CHECK_DIR}/flash_limit.cpp)
+target_link_libraries(flash_limit PRIVATE varn)
+set_target_properties(flash_limit PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

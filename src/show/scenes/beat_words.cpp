@@ -138,7 +138,7 @@ void scene_words_balls(float t, float level) {
 void scene_words_lights(float t, float level) {
     words_background(level);
     // A sawtooth restarting 8 times a beat; above 1 it saturates.
-    float lights = 4 * level * (1 - std::fmod(128 * t, 1.0f));
+    float lights = scene_steady ? 2 * level : 4 * level * (1 - std::fmod(128 * t, 1.0f));
     varnDrawPicture(tex_lightballs, 4 * t, 0, 1, 2, 2, 0, lights,
                     RF_RT_VIEWPORT | RF_NO_DEPTH | RF_NO_CULL);
     words_camera();

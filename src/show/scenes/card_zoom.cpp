@@ -46,7 +46,7 @@ float card_record_turn(float half_patterns) {
     return a;
 }
 
-CardZoomFrame card_zoom_frame(float t, float level, float zoom) {
+CardZoomFrame card_zoom_frame(float t, float level, float zoom, int steady) {
     CardZoomFrame f = {};
     float tt = 2 * t;
     if (tt >= 4) {
@@ -71,6 +71,10 @@ CardZoomFrame card_zoom_frame(float t, float level, float zoom) {
         f.brightness[i] = std::min(1.0f, (5 * m) * (5 * m) + 0.3f) * level;
     }
     f.pair = static_cast<int>(tt) % 4;
+    if (steady) {
+        f.inverted = static_cast<int>(4 * tt) % 2;
+        return f;
+    }
     f.inverted = static_cast<int>(32 * tt) % 2;
     if (static_cast<int>(64 * tt) % 2 == 1) f.brightness[0] = f.brightness[1] = 0;  // strobe
     return f;
@@ -91,7 +95,7 @@ void scene_card_zoom(float t, float level, float zoom, int with_background) {
         const float background[4] = {0.02f * level, 0.04f * level, 0.1f * level, 1};
         fill_screen_color(background, RF_RT_VIEWPORT);
     }
-    CardZoomFrame f = card_zoom_frame(t, level, zoom);
+    CardZoomFrame f = card_zoom_frame(t, level, zoom, scene_steady);
     card_zoom_textures(&f, &tex_pair_a, &tex_pair_b);
     float s0 = f.size * f.zoom[0], s1 = f.size * f.zoom[1];
     varnDrawPicture(tex_pair_a, 0, 0, 1, s0, s0, 90 * f.turn[0], f.brightness[0], CARD_FLAGS);

@@ -35,7 +35,9 @@ extern const float card_scratch_table[CARD_SCRATCH_STEPS];
 
 void scene_card_zoom(float t, float level, float zoom, int with_background);
 
-CardZoomFrame card_zoom_frame(float t, float level, float zoom);
+// steady: the cards held on their picture (no black strobe), turning to
+// their inverted pictures every two beats instead of every 1/64 pattern.
+CardZoomFrame card_zoom_frame(float t, float level, float zoom, int steady = 0);
 // The record's turn (quarter turns, before the fixed 0.33) at half-pattern
 // time T = 2t: scratched in the first quarter pattern of each half pattern,
 // spun back in the second.

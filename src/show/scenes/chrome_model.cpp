@@ -190,10 +190,10 @@ ChromeMove chrome_move(float t) {
     return m;
 }
 
-ChromeLight chrome_light(float t, float level, float fade) {
+ChromeLight chrome_light(float t, float level, float fade, int steady) {
     ChromeLight l;
     float p = 1 - std::fmod(64 * t, 1.0f);
-    p = p * p * p * p;
+    p = steady ? 0.5f * steady_pulse(t) : p * p * p * p;
     l.flicker = p;
     l.colour[0] = (0.972f + 0.5f * p) * level * (0.75f + 0.25f * std::sin(24 * VARN_PI_F * t)) * fade;
     l.colour[1] = (0.85f + 0.5f * p) * level * (0.75f - 0.25f * std::cos(16 * VARN_PI_F * t)) * fade;
@@ -204,16 +204,16 @@ ChromeLight chrome_light(float t, float level, float fade) {
     return l;
 }
 
-void chrome_halo_levels(float t, float burst, float *a, float *b) {
-    float u = 1 - std::fmod(32 * t, 1.0f);
-    float v = 1 - std::fmod(24 * t, 1.0f);
+void chrome_halo_levels(float t, float burst, float *a, float *b, int steady) {
+    float u = steady ? steady_pulse(t) : 1 - std::fmod(32 * t, 1.0f);
+    float v = steady ? 1 - steady_pulse(t) : 1 - std::fmod(24 * t, 1.0f);
     *a = varnClamp01(1.2f * u * u - 0.2f) * (1 - burst);
     *b = varnClamp01(1.2f * v * v - 0.2f) * (1 - burst);
 }
 
-int chrome_photo_lit(float t) { return static_cast<int>(128 * t) % 2; }
+int chrome_photo_lit(float t, int steady) { return steady || static_cast<int>(128 * t) % 2; }
 
-int chrome_photo_index(float t) { return static_cast<int>(64 * t) % 48; }
+int chrome_photo_index(float t, int steady) { return static_cast<int>((steady ? 8 : 64) * t) % 48; }
 
 SatellitePlacement chrome_satellite_placement(int b, float spread) {
     const float *v = chrome_satellite_verts.vertices + 3 * b;
@@ -224,19 +224,20 @@ SatellitePlacement chrome_satellite_placement(int b, float spread) {
     return s;
 }
 
-SatellitePicture satellite_picture(int kind, float t) {
+SatellitePicture satellite_picture(int kind, float t, int steady) {
     SatellitePicture p;
+    const float rate = steady ? 8 : 64;
     switch (kind % 6) {
     case 2:
     case 5:
-        p.family = SAT_F, p.index = satellite_frames_f[static_cast<int>(64 * t) % 8] - 1;
+        p.family = SAT_F, p.index = satellite_frames_f[static_cast<int>(rate * t) % 8] - 1;
         break;
     case 1:
     case 3:
-        p.family = SAT_FF, p.index = satellite_frames_ff[static_cast<int>(64 * t) % 8] - 1;
+        p.family = SAT_FF, p.index = satellite_frames_ff[static_cast<int>(rate * t) % 8] - 1;
         break;
     case 4:
-        p.family = SAT_ANI0, p.index = satellite_frames_ani0[static_cast<int>(32 * t) % 2] - 1;
+        p.family = SAT_ANI0, p.index = satellite_frames_ani0[static_cast<int>(rate / 2 * t) % 2] - 1;
         break;
     default:
         p.family = SAT_ALIEN, p.index = kind / 6;
@@ -331,7 +332,7 @@ void draw_model_satellite(const Vec3 *pos, float scale_factor, float turn, int k
         glTranslatef(0, 0, -0.3f);
         glScalef(1.3f, 1.3f, 1.3f);
     }
-    varnBindTexture(satellite_texture(satellite_picture(kind, t)), 0);
+    varnBindTexture(satellite_texture(satellite_picture(kind, t, scene_steady)), 0);
     varnMeshDraw(mesh_quad, SATELLITE_FLAGS);
     glPopMatrix();
 }
@@ -350,7 +351,7 @@ static void draw_satellites_batched(float t, float spread, float brightness) {
     float *uv = static_cast<float *>(tempmalloc(sizeof(float) * 2 * corners * CHROME_SATELLITE_COUNT));
 
     const Texture *kind_texture[18];
-    for (int k = 0; k < 18; k++) kind_texture[k] = satellite_texture(satellite_picture(k, t));
+    for (int k = 0; k < 18; k++) kind_texture[k] = satellite_texture(satellite_picture(k, t, scene_steady));
 
     glColor4f(brightness, brightness, brightness, 1);
     varnPushState();
@@ -432,9 +433,9 @@ static void draw_parts(float sep) {
 void draw_chrome_photo_screen(float t, float level, float sep) {
     glPushMatrix();
     glTranslatef(0, 0, -0.75f * sep);
-    float q = static_cast<float>(chrome_photo_lit(t));
+    float q = static_cast<float>(chrome_photo_lit(t, scene_steady));
     glColor4f(level * q, level * q, level * q, q);
-    varnBindTexture(tex_photo[chrome_photo_index(t)], 0);
+    varnBindTexture(tex_photo[chrome_photo_index(t, scene_steady)], 0);
     // The panel's coordinates run upwards; the photographs' rows downwards.
     glMatrixMode(GL_TEXTURE);
     glScalef(1, -1, 1);
@@ -445,7 +446,7 @@ void draw_chrome_photo_screen(float t, float level, float sep) {
 
 void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float level) {
     ChromeMove move = chrome_move(t);
-    ChromeLight light = chrome_light(t, level, move.fade);
+    ChromeLight light = chrome_light(t, level, move.fade, scene_steady);
     float p = light.flicker;
     Vec3 eye_pos;
     varnVec3Set(&eye_pos, eye->x, eye->y, eye->z);
@@ -464,18 +465,19 @@ void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float 
 
     if (move.glow) {
         // The ribs' glow, switching between two sprites every beat.
-        const Texture *sprite = static_cast<int>(16 * t) % 2 ? tex_balls4 : tex_balls2;
+        const Texture *sprite = static_cast<int>((scene_steady ? 8 : 16) * t) % 2 ? tex_balls4 : tex_balls2;
+        float beat = scene_steady ? 0.5f + 0.5f * steady_pulse(t) : 1 - std::fmod(16 * t, 1.0f);
         glPushMatrix();
         glScalef(1.025f, 1.025f, 1.0125f);
         varnDrawParticles(chrome_glow_verts.vertices, nullptr, nullptr, CHROME_GLOW_COUNT, &eye_pos,
                           target, sprite, 1.0f, 2 * (0.85f + 0.1f * level),
-                          (1 - std::fmod(16 * t, 1.0f)) * (0.75f + 0.25f * level), HALO_PARTICLES,
+                          beat * (0.75f + 0.25f * level), HALO_PARTICLES,
                           HALO_FLAGS);
         glPopMatrix();
     }
     if (move.satellites && !move.glow) {
         float a, b;
-        chrome_halo_levels(t, move.burst, &a, &b);
+        chrome_halo_levels(t, move.burst, &a, &b, scene_steady);
         glPushMatrix();
         glScalef(1.0005f, 1.0005f, 1.0005f);
         varnDrawParticles(mesh_chrome_6->vertices, nullptr, nullptr, mesh_chrome_6->vertex_count,
@@ -509,6 +511,8 @@ void scene_chrome_model(float t, float level) {
     clip_near = 0.1f;
     clip_far = 200;
     varnCamera(&eye, &target, RF_RT_VIEWPORT);
-    if (chrome_shows_model(t)) draw_chrome_model(&eye, &target, t, level * (1 - std::fmod(16 * t, 1.0f)));
+    // The model darkens over every beat; steady, it breathes every two.
+    float beat = scene_steady ? 0.7f + 0.3f * steady_pulse(t) : 1 - std::fmod(16 * t, 1.0f);
+    if (chrome_shows_model(t)) draw_chrome_model(&eye, &target, t, level * beat);
     if (chrome_shows_word(t)) draw_beat_word(t);
 }

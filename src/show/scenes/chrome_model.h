@@ -117,18 +117,21 @@ int chrome_shows_model(float t);
 int chrome_shows_word(float t);
 ChromeMove chrome_move(float t);
 // Light colour scaled by `fade` (of the move), position and range.
-ChromeLight chrome_light(float t, float level, float fade);
+// steady: the flicker a smooth pulse every two beats, at most half as strong.
+ChromeLight chrome_light(float t, float level, float fade, int steady = 0);
 // Brightness of halo sets 2 (screen panel, 2 pulses per beat) and 3 (slab,
 // 1.5 per beat), before the flicker; both fall with the finale's burst.
-void chrome_halo_levels(float t, float burst, float *a, float *b);
-// 1 when the photo screen is lit: every other 1/128 pattern.
-int chrome_photo_lit(float t);
-// The photograph shown: a new one every quarter beat, 0..47.
-int chrome_photo_index(float t);
+// steady: both a smooth pulse every two beats, out of phase.
+void chrome_halo_levels(float t, float burst, float *a, float *b, int steady = 0);
+// 1 when the photo screen is lit: every other 1/128 pattern; always when steady.
+int chrome_photo_lit(float t, int steady = 0);
+// The photograph shown: a new one every quarter beat (steady: every two beats), 0..47.
+int chrome_photo_index(float t, int steady = 0);
 // Satellite b (0..250) with spread e.
 SatellitePlacement chrome_satellite_placement(int b, float spread);
-// Picture of a satellite of this kind at time t (frames step 64 times per pattern).
-SatellitePicture satellite_picture(int kind, float t);
+// Picture of a satellite of this kind at time t (frames step 64 times per
+// pattern; steady: 8 times).
+SatellitePicture satellite_picture(int kind, float t, int steady = 0);
 const Texture *satellite_texture(SatellitePicture picture);
 // The satellite's model matrix (column-major): translate pos, scale, turn
 // about y, a quarter turn about x, and for the alien pictures (kind % 6 = 0)

@@ -14,6 +14,10 @@
 #include "platform/letterbox.h"
 #include "show/assets.h"
 
+int scene_steady = 0;
+
+float steady_pulse(float t) { return 0.5f - 0.5f * std::cos(16 * VARN_PI_F * t); }
+
 int half_pattern_index(float t) {
     return static_cast<int>(std::floor(2 * t));
 }

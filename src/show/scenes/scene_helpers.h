@@ -13,6 +13,13 @@
 
 struct ScreenLayer;
 
+// 1 while a scene draws its steady form (the reduced-flashing show, set by
+// the timeline from the plan): no strobes, flickers or sawtooth chops; what
+// pulses does so smoothly, at most once every two beats.
+extern int scene_steady;
+// The steady form's pulse: 0 to 1 and back, smoothly, every two beats.
+float steady_pulse(float t);
+
 // floor(2t) as an int: the half pattern (8 beats) t falls in.
 int half_pattern_index(float t);
 // 1 at every half-pattern boundary, falling linearly to 0 after 1/(64 rate)

@@ -17,7 +17,8 @@ StarField tunnel_stars;
 // -----------------------------------------------------------------------------
 // Decisions
 
-float tunnel_flicker(float t, float level) {
+float tunnel_flicker(float t, float level, int steady) {
+    if (steady) return (0.6f + 0.4f * steady_pulse(t)) * level;
     return (0.2f + 0.8f * (1 - fmodf(32 * t, 1))) * level;
 }
 
@@ -33,8 +34,8 @@ const Texture *tunnel_texture(float t) {
     return ((int)(4 * t) % 2) ? tex_stars : tex_lightballs;
 }
 
-int tunnel_logo_visible(float t) {
-    return (t >= 4 && t < 14.5f) || (int)(128 * t) % 2 == 0;
+int tunnel_logo_visible(float t, int steady) {
+    return steady || (t >= 4 && t < 14.5f) || (int)(128 * t) % 2 == 0;
 }
 
 // -----------------------------------------------------------------------------
@@ -52,7 +53,7 @@ static void set_camera(float t, Vec3 *eye3) {
 }
 
 void scene_tunnel_logo(float t, float level) {
-    float p = tunnel_flicker(t, level);
+    float p = tunnel_flicker(t, level, scene_steady);
     const float bg[4] = {0.65f * p, 0.65f * p * p, 0.65f * p * p * p, 1};
 
     star_field_use(&tunnel_stars);
@@ -86,7 +87,7 @@ void scene_tunnel_logo(float t, float level) {
     // The logo, two turns a pattern.
     glPushMatrix();
     glRotatef(720 * t, 0, 1, 0);
-    if (tunnel_logo_visible(t)) {
+    if (tunnel_logo_visible(t, scene_steady)) {
         glPushMatrix();
         glColor4f(1, 1, 1, 1);
         glScalef(0.4f, 0.4f, 0.125f);

@@ -25,16 +25,17 @@ struct Texture;
 // The tunnel scene's star field (calls counts the scene's calls).
 extern StarField tunnel_stars;
 
-// p = (0.2 + 0.8 (1 - fmod(32 t, 1))) * level: two deep flickers per beat.
-float tunnel_flicker(float t, float level);
+// p = (0.2 + 0.8 (1 - fmod(32 t, 1))) * level: two deep flickers per beat;
+// steady: (0.6 + 0.4 steady_pulse(t)) * level.
+float tunnel_flicker(float t, float level, int steady = 0);
 // Eye (0.1 sin(1.4 pi t), 0.1 cos(1.3 pi t), 0.35), field of view 60, looking
 // at the origin: the camera of both scenes.
 void tunnel_camera(float t, CameraEye *eye, Vec3 *target);
 // tex_stars when (int)(4 t) is odd, tex_lightballs when it is even.
 const Texture *tunnel_texture(float t);
 // 1 when the logo is drawn: always in 4 <= t < 14.5, else when (int)(128 t)
-// is even.
-int tunnel_logo_visible(float t);
+// is even; always when steady.
+int tunnel_logo_visible(float t, int steady = 0);
 
 void scene_tunnel_logo(float t, float level);
 void scene_logo(float t, float level);
