@@ -214,7 +214,9 @@ int main(int argc, char **argv) {
             positional.push_back(argv[i]);
     }
     if ((!positional.empty() && sscanf(positional[0], "%dx%d", &width, &height) != 2) || (plain && compare)) {
-        fprintf(stderr, "usage: bench_show [WIDTHxHEIGHT] [frames per section] [--plain | --compare] [--phases] [--no-warm-up]\n");
+        fprintf(stderr,
+                "usage: bench_show [WIDTHxHEIGHT] [frames per section] [--plain | --compare] [--phases] "
+                "[--no-warm-up]\n");
         return 2;
     }
     if (positional.size() > 1) per_section = std::max(2, atoi(positional[1]));
