@@ -247,7 +247,8 @@ int main(int argc, char **argv) {
         printf("%-16s %6s %8s %8s %8s %8s %8s %8s\n", "section", "from", "wall", "wall", "ratio", "cpu", "cpu",
                "ratio");
     else
-        printf("%-16s %6s %8s %8s %8s %8s %8s\n", "section", "from", "first", "wall", "wall p95", "cpu", "cpu p95");
+        printf("%-16s %6s %8s %8s %8s %8s %8s %8s\n", "section", "from", "first", "1st cpu", "wall", "wall p95", "cpu",
+               "cpu p95");
 
     Series all_plain, all_fast, first_frames;
     for (int s = 0; s < show_section_count; s++) {
@@ -273,8 +274,8 @@ int main(int argc, char **argv) {
             printf("%-16s %6.2f %8.1f %8.1f %8.2f %8.1f %8.1f %8.2f\n", section.name, from, pw, fw, fw / pw, pc, fc,
                    fc / pc);
         } else {
-            printf("%-16s %6.2f %8.1f %8.1f %8.1f %8.1f %8.1f\n", section.name, from, first_frames.wall.back(),
-                   percentile(fast_frames.wall, 0.5),
+            printf("%-16s %6.2f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", section.name, from, first_frames.wall.back(),
+                   first_frames.cpu.back(), percentile(fast_frames.wall, 0.5),
                    percentile(fast_frames.wall, 0.95), percentile(fast_frames.cpu, 0.5),
                    percentile(fast_frames.cpu, 0.95));
         }
@@ -289,19 +290,24 @@ int main(int argc, char **argv) {
     print_rates("wall clock", all_fast.wall);
     print_rates("processor time", all_fast.cpu);
     // The first run's frames: every frame drawn above, the sections' first
-    // frames included, against the sections' first frames drawn again, warm.
+    // frames included, against the sections' first frames drawn again, warm;
+    // by the wall clock and by the processor time (which a busy machine
+    // disturbs less: a state compiled mid-frame shows in both).
     {
         Series again;
         for (int s = 0; s < show_section_count; s++) timed_frame(show_sections[s].from, &again);
-        std::vector<double> first = first_frames.wall;
-        first.insert(first.end(), all_fast.wall.begin(), all_fast.wall.end());
-        first.insert(first.end(), all_plain.wall.begin(), all_plain.wall.end());
-        double worst = *std::max_element(first.begin(), first.end());
-        double starts = *std::max_element(first_frames.wall.begin(), first_frames.wall.end());
-        double warm = *std::max_element(again.wall.begin(), again.wall.end());
-        printf("first run (wall clock)%s: worst frame %.1f ms; sections' first frames: worst %.1f ms, drawn "
-               "again %.1f ms (%.2fx)\n",
-               warm_up ? "" : " without the warm-up", worst, starts, warm, starts / warm);
+        for (int clock = 0; clock < 2; clock++) {
+            const Series *parts[] = {&first_frames, &all_fast, &all_plain};
+            double worst = 0, starts = 0, warm = 0;
+            for (const Series *p : parts)
+                for (double ms : clock ? p->cpu : p->wall) worst = std::max(worst, ms);
+            for (double ms : clock ? first_frames.cpu : first_frames.wall) starts = std::max(starts, ms);
+            for (double ms : clock ? again.cpu : again.wall) warm = std::max(warm, ms);
+            printf("first run (%s)%s: worst frame %.1f ms; sections' first frames: worst %.1f ms, drawn "
+                   "again %.1f ms (%.2fx)\n",
+                   clock ? "processor time" : "wall clock", warm_up ? "" : " without the warm-up", worst, starts,
+                   warm, starts / warm);
+        }
     }
     if (phases) {
         if (compare) print_phases("straightforward", all_plain);

@@ -844,6 +844,8 @@ struct LimitQueue {
     size_t size;
     float seconds;
     int running, quit;
+    double cpu_seconds;  // the thread's processor time, once it has ended
+    double waited;       // seconds the main thread waited for a limited frame
 };
 static LimitQueue limit_queue;
 
@@ -858,7 +860,12 @@ static void limit_run() {
         {
             std::unique_lock<std::mutex> guard(q.lock);
             q.changed.wait(guard, [&q] { return q.quit || q.limited < q.submitted; });
-            if (q.quit) return;
+            if (q.quit) {
+                struct timespec cpu = {};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+                q.cpu_seconds = cpu.tv_sec + cpu.tv_nsec / 1e9;
+                return;
+            }
             n = q.limited;
         }
         varnFlashLimitPixels(limit_slot_data(n), q.width, q.height, video_bytes_per_pixel, 0, q.seconds);
@@ -882,6 +889,7 @@ static void limit_start(int width, int height) {
     q.slots.assign(static_cast<size_t>(video_workers) + 2, std::vector<unsigned char>(q.size));
     q.submitted = q.limited = q.written = 0;
     q.quit = 0;
+    q.cpu_seconds = q.waited = 0;
     q.running = 1;
     q.thread = std::thread(limit_run);
 }
@@ -894,7 +902,11 @@ static void write_limited(int all) {
         long n;
         {
             std::unique_lock<std::mutex> guard(q.lock);
-            if (all) q.changed.wait(guard, [&q] { return q.limited > q.written || q.written == q.submitted; });
+            if (all && q.limited == q.written && q.written < q.submitted) {
+                double since = now_seconds();
+                q.changed.wait(guard, [&q] { return q.limited > q.written; });
+                q.waited += now_seconds() - since;
+            }
             if (q.written >= q.limited) return;
             n = q.written;
         }
@@ -913,7 +925,9 @@ static unsigned char *limit_slot() {
         write_limited(0);
         std::unique_lock<std::mutex> guard(q.lock);
         if (static_cast<size_t>(q.submitted - q.written) < q.slots.size()) return limit_slot_data(q.submitted);
+        double since = now_seconds();
         q.changed.wait(guard, [&q] { return q.limited > q.written; });
+        q.waited += now_seconds() - since;
     }
 }
 
@@ -1128,6 +1142,11 @@ void varnVideoFinish() {
         else
             fprintf(stderr, VARN_MESSAGE_PREFIX "video: processor time %.1f s rendering, %.1f s encoding\n",
                     own, encoder.cpu_seconds);
+        if (reduce_flashing)
+            fprintf(stderr,
+                    VARN_MESSAGE_PREFIX
+                    "video: limiting flashes %.1f s of it on a thread of its own; frames waited %.1f s for it\n",
+                    limit_queue.cpu_seconds, limit_queue.waited);
     }
     encoder.state = VIDEO_NONE;
     if (helper_failed) {
