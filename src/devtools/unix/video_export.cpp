@@ -854,6 +854,12 @@ static unsigned char *limit_slot_data(long n) {
 }
 
 static void limit_run() {
+    // Ctrl+C and SIGTERM are the main thread's to take.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     LimitQueue &q = limit_queue;
     for (;;) {
         long n;
