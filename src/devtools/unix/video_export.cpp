@@ -847,7 +847,9 @@ struct LimitQueue {
     double cpu_seconds;  // the thread's processor time, once it has ended
     double waited;       // seconds the main thread waited for a limited frame
 };
-static LimitQueue limit_queue;
+// Never destroyed: an exit that skips varnVideoFinish must not end the
+// process in std::thread's destructor.
+static LimitQueue &limit_queue = *new LimitQueue();
 
 static unsigned char *limit_slot_data(long n) {
     return limit_queue.slots[static_cast<size_t>(n) % limit_queue.slots.size()].data();
