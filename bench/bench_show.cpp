@@ -4,7 +4,7 @@
 // soundtrack's spectrum at each frame's own position.
 //
 //   bench_show [WIDTHxHEIGHT] [frames per section] [--plain | --compare] [--phases]
-//                                                    (default 640x480, 48)
+//              [--no-warm-up]                        (default 640x480, 48)
 //
 // The context is opened once per process: run one process per size. Prints,
 // per section, the median and 95th-percentile frame time in milliseconds;
@@ -12,6 +12,14 @@
 // rate of the slowest 1% of frames). Each figure is given twice: by the wall
 // clock, and by the processor time of the whole process (all of llvmpipe's
 // threads), which a busy shared machine disturbs far less.
+//
+// It runs as a first run does: on an empty shader cache of its own (a new
+// folder in MESA_SHADER_CACHE_DIR, removed at the end), after the warm-up
+// start-up draws (show/warm_up.h), whose time and frame count are printed.
+// The first frame of each section is timed too ("first"), and the first
+// run's worst frame is set against the worst of the frames after it, which
+// meet every state warm. --no-warm-up leaves the warm-up out, to show the
+// stalls it takes away.
 //
 // The frame's shortcuts that keep the picture (effects_fast_path,
 // timeline_fast_path) are on, as in the show; --plain turns them off (the
@@ -25,6 +33,7 @@
 // the stages' mean times are printed after the sections. Finishing each
 // stage stops llvmpipe overlapping them, so frames run slower than without.
 #include <fcntl.h>
+#include <ftw.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +52,7 @@
 #include "gfx/effects.h"
 #include "show/frame_plan.h"
 #include "show/timeline.h"
+#include "show/warm_up.h"
 #include "sound/music_player.h"
 #include "sound/show_clock.h"
 #include "support/gl_context.h"
@@ -169,12 +179,26 @@ void print_memory() {
     printf("resident set: %.0f MB while playing, peak %.0f MB\n", rss / 1024, peak / 1024);
 }
 
+int remove_entry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
+
+// A new empty shader cache for this run, removed when it ends.
+struct EmptyShaderCache {
+    char dir[64] = "/tmp/bench_show-cache-XXXXXX";
+    EmptyShaderCache() {
+        if (mkdtemp(dir)) setenv("MESA_SHADER_CACHE_DIR", dir, 1);
+        else dir[0] = '\0';
+    }
+    ~EmptyShaderCache() {
+        if (dir[0]) nftw(dir, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
     varnEnterDataHome();  // data/ beside the executable, whatever the current directory
     int width = 640, height = 480, per_section = 48;
-    bool phases = false, plain = false, compare = false;
+    bool phases = false, plain = false, compare = false, warm_up = true;
     std::vector<const char *> positional;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -184,11 +208,15 @@ int main(int argc, char **argv) {
             plain = true;
         else if (a == "--compare")
             compare = true;
+        else if (a == "--no-warm-up")
+            warm_up = false;
         else
             positional.push_back(argv[i]);
     }
     if ((!positional.empty() && sscanf(positional[0], "%dx%d", &width, &height) != 2) || (plain && compare)) {
-        fprintf(stderr, "usage: bench_show [WIDTHxHEIGHT] [frames per section] [--plain | --compare] [--phases]\n");
+        fprintf(stderr,
+                "usage: bench_show [WIDTHxHEIGHT] [frames per section] [--plain | --compare] [--phases] "
+                "[--no-warm-up]\n");
         return 2;
     }
     if (positional.size() > 1) per_section = std::max(2, atoi(positional[1]));
@@ -196,28 +224,37 @@ int main(int argc, char **argv) {
 
     // The loader's and the particles' profiling lines stay off the report.
     QuietStderr quiet;
+    EmptyShaderCache cache;
     varnTestOpenContext(width, height);
     varnTestLoadShowAssets();
     varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, 0);
     double prepare_ms = now_ms();
     timeline_prepare();  // as start-up does
     prepare_ms = now_ms() - prepare_ms;
+    double warm_up_ms = now_ms();
+    int warm_up_frames = warm_up ? show_warm_up(warm_up_times(WARM_UP_STEP)) : 0;
+    warm_up_ms = now_ms() - warm_up_ms;
     if (phases) frame_phase_hook = time_phase;
     set_shortcuts(!plain);
     printf("show frames at %dx%d, %d per section (ms per frame), %s; folds prepared in %.0f ms\n", width, height,
            per_section, compare ? "straightforward vs shortcuts" : plain ? "straightforward" : "shortcuts on",
            prepare_ms);
+    if (warm_up)
+        printf("first run on an empty shader cache: warm-up %d frames in %.0f ms\n", warm_up_frames, warm_up_ms);
+    else
+        printf("first run on an empty shader cache, without the warm-up\n");
     if (compare)
         printf("%-16s %6s %8s %8s %8s %8s %8s %8s\n", "section", "from", "wall", "wall", "ratio", "cpu", "cpu",
                "ratio");
     else
-        printf("%-16s %6s %8s %8s %8s %8s\n", "section", "from", "wall", "wall p95", "cpu", "cpu p95");
+        printf("%-16s %6s %8s %8s %8s %8s %8s %8s\n", "section", "from", "first", "1st cpu", "wall", "wall p95", "cpu",
+               "cpu p95");
 
-    Series all_plain, all_fast;
+    Series all_plain, all_fast, first_frames;
     for (int s = 0; s < show_section_count; s++) {
         const ShowSection &section = show_sections[s];
         float from = section.from, to = std::min(section.to, SHOW_SCRIPT_END);
-        timed_frame(from, nullptr);  // first calls build the scenes' star fields
+        timed_frame(from, &first_frames);  // a section's first frame, as a first run meets it
         // Evenly spread, off the beat grid, so flashes and quiet frames are both met.
         Series plain_frames, fast_frames;
         for (int i = 0; i < per_section; i++) {
@@ -237,7 +274,8 @@ int main(int argc, char **argv) {
             printf("%-16s %6.2f %8.1f %8.1f %8.2f %8.1f %8.1f %8.2f\n", section.name, from, pw, fw, fw / pw, pc, fc,
                    fc / pc);
         } else {
-            printf("%-16s %6.2f %8.1f %8.1f %8.1f %8.1f\n", section.name, from, percentile(fast_frames.wall, 0.5),
+            printf("%-16s %6.2f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", section.name, from, first_frames.wall.back(),
+                   first_frames.cpu.back(), percentile(fast_frames.wall, 0.5),
                    percentile(fast_frames.wall, 0.95), percentile(fast_frames.cpu, 0.5),
                    percentile(fast_frames.cpu, 0.95));
         }
@@ -251,10 +289,26 @@ int main(int argc, char **argv) {
     }
     print_rates("wall clock", all_fast.wall);
     print_rates("processor time", all_fast.cpu);
-    if (compare)
-        printf("whole show ratio of medians: wall %.2f, processor time %.2f\n",
-               percentile(all_fast.wall, 0.5) / percentile(all_plain.wall, 0.5),
-               percentile(all_fast.cpu, 0.5) / percentile(all_plain.cpu, 0.5));
+    // The first run's frames: every frame drawn above, the sections' first
+    // frames included, against the sections' first frames drawn again, warm;
+    // by the wall clock and by the processor time (which a busy machine
+    // disturbs less: a state compiled mid-frame shows in both).
+    {
+        Series again;
+        for (int s = 0; s < show_section_count; s++) timed_frame(show_sections[s].from, &again);
+        for (int clock = 0; clock < 2; clock++) {
+            const Series *parts[] = {&first_frames, &all_fast, &all_plain};
+            double worst = 0, starts = 0, warm = 0;
+            for (const Series *p : parts)
+                for (double ms : clock ? p->cpu : p->wall) worst = std::max(worst, ms);
+            for (double ms : clock ? first_frames.cpu : first_frames.wall) starts = std::max(starts, ms);
+            for (double ms : clock ? again.cpu : again.wall) warm = std::max(warm, ms);
+            printf("first run (%s)%s: worst frame %.1f ms; sections' first frames: worst %.1f ms, drawn "
+                   "again %.1f ms (%.2fx)\n",
+                   clock ? "processor time" : "wall clock", warm_up ? "" : " without the warm-up", worst, starts,
+                   warm, starts / warm);
+        }
+    }
     if (phases) {
         if (compare) print_phases("straightforward", all_plain);
         print_phases(compare ? "shortcuts" : plain ? "straightforward" : "shortcuts on", all_fast);

@@ -31,6 +31,7 @@
 #include "show/assets.h"
 #include "show/frame_plan.h"
 #include "show/timeline.h"
+#include "show/warm_up.h"
 #include "sound/music_player.h"
 #include "sound/show_clock.h"
 #include "sound/sound_device.h"
@@ -160,7 +161,14 @@ void show_init(const Options *options) {
     varnResetState(colour_black);
     varnSwapBuffers();
     varnUseSwapInterval(vsync ? 1 : 0);
-    if (!capture_mode) varnSleep(2000);  // an offline render starts at once
+    // An offline render starts at once; the show waits two seconds, the
+    // first of them spent drawing every state of the script once, unseen,
+    // so that no frame of the show stalls on the renderer compiling one.
+    if (!capture_mode) {
+        int64_t quiet_from = varnClockMs();
+        show_warm_up(warm_up_times(WARM_UP_STEP));
+        varnSleep(static_cast<int>(2000 - (varnClockMs() - quiet_from)));
+    }
     loading_done++;
     music_end_callback = show_music_end;
     varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, loop_music);

@@ -102,8 +102,10 @@ void varnVideoStartWorkers(int count);
 void varnVideoStart(const VideoJob *job, int total_frames);
 // Sends one frame (width x height in video_read_format, bottom row first);
 // worker 0 then passes on the helpers' frames up to its own next one. With
-// reduce_flashing, worker 0 runs the flash limiter over each frame in order
-// (in place) before the encoder gets it.
+// reduce_flashing, worker 0 hands every frame in encoding order to a thread
+// of its own that runs the flash limiter over a copy, and the encoder gets
+// the limited frames in that order as they are done: no process waits on the
+// limiting, and the video is the same whatever the number of processes.
 void varnVideoWriteFrame(unsigned char *pixels, int width, int height);
 // 1 once a helper has stopped before its last frame: the video ends there.
 int varnVideoStopped();

@@ -11,6 +11,7 @@ float proj_shift_x = 0, proj_shift_y = 0;
 float camera_up[3] = {0, 1, 0};
 int poly_count = 0, vertex_count = 0;
 int show_clear_count = 0;
+int draw_scissor = 0;
 int stats_line_count = 0, message_line_count = 0;
 
 const float colour_black[4] = {0, 0, 0, 1};
@@ -74,6 +75,10 @@ void varnResetState(const float *rgba) {
                                  GL_POLYGON_SMOOTH, GL_POINT_SMOOTH, GL_SCISSOR_TEST,
                                  GL_STENCIL_TEST,   GL_LINE_STIPPLE, GL_COLOR_LOGIC_OP};
     for (GLenum cap : off) glDisable(cap);
+    if (draw_scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, draw_scissor, draw_scissor);
+    }
 
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 

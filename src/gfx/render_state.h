@@ -67,6 +67,10 @@ extern int poly_count, vertex_count;     // submitted this frame, for the statis
 extern int show_clear_count;             // frame clears since the show started running
 // The statistics overlay's two line counters, reset with the frame.
 extern int stats_line_count, message_line_count;
+// 0: draws reach the whole framebuffer. Otherwise every reset leaves the
+// scissor test on, around the lower left draw_scissor x draw_scissor pixels:
+// the same states drawn at a fraction of their cost (the warm-up's frames).
+extern int draw_scissor;
 
 // (0, 0, 0, 1) and (1, 1, 1, 1). Passing this very colour_black array to
 // varnClearFrame / varnResetState means "clear only, no colour wash".

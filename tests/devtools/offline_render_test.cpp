@@ -201,6 +201,34 @@ TEST(Video, HelperProcessesDrawTheSameFrames) {
     EXPECT_EQ(sums[0], sums[1]);
 }
 
+// With --reduce-flashing the limiter runs on worker 0's thread of its own
+// while the processes draw on; it still limits every frame in the order
+// they are encoded, so the video is the same whatever the number of
+// processes (here over the card strobe, where it dims and holds, and with
+// more processes than a round of the slots holds at once).
+TEST(Video, ReducedFlashingIsTheSameWhateverTheJobs) {
+    std::string dir = varnTestScratchDir("jobs_reduced");
+    struct Case {
+        const char *jobs, *options;
+    };
+    const Case cases[] = {{"1", "--reduce-flashing"}, {"3", "--reduce-flashing"}, {"5", "--reduce-flashing"},
+                          {"3", ""}};
+    std::string sums[4];
+    for (int i = 0; i < 4; i++) {
+        std::string file = dir + "/jobs" + std::to_string(i) + ".mp4", out;
+        ASSERT_EQ(run_program("--video '" + file + "' --fps 24 --from 2.8 --to 3.1 " + cases[i].options +
+                                  " --jobs " + cases[i].jobs,
+                              &out),
+                  0)
+            << out;
+        sums[i] = frame_checksums(file);
+    }
+    EXPECT_EQ(std::count(sums[0].begin(), sums[0].end(), '\n'), 51) << sums[0];
+    EXPECT_EQ(sums[1], sums[0]);
+    EXPECT_EQ(sums[2], sums[0]);
+    EXPECT_NE(sums[3], sums[0]) << "the limiter changes nothing over the strobe";
+}
+
 // A helper that dies fails the video, after the file is finished with the
 // frames drawn before it.
 TEST(Video, AHelperThatDiesFailsTheVideo) {

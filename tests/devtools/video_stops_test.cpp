@@ -26,6 +26,7 @@
 #include "devtools/render_progress.h"
 #include "devtools/video_export.h"
 #include "devtools/video_quality.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -276,6 +277,43 @@ TEST_F(FakeEncoder, StoppedAtOnceTheEncoderIsKilledAndItsFileRemoved) {
         EXPECT_TRUE(has(err, c.says)) << err;
         EXPECT_FALSE(encoder_alive()) << c.encoder;
         expect_old_file_alone(c.encoder);
+        kill_encoder();
+    }
+}
+
+// A crash of the program (the allocator's abort on a damaged heap, a fault,
+// with the limiter's thread at work or not) stops the video as a fatal
+// error does: the encoder is killed, its temporary file removed, the old file
+// left as it was, and the process still ends by its signal.
+TEST_F(FakeEncoder, ACrashRemovesTheTemporaryFile) {
+    struct Case {
+        const char *name;
+        int reduce;
+        void (*crash)();
+        int signal;
+    } cases[] = {
+        {"abort", 0, [] { abort(); }, SIGABRT},
+        {"abort with the limiter's thread", 1, [] { abort(); }, SIGABRT},
+        {"fault", 0, [] { raise(SIGSEGV); }, SIGSEGV},
+        {"bus error with the limiter's thread", 1, [] { raise(SIGBUS); }, SIGBUS},
+    };
+    for (const Case &c : cases) {
+        fake_ffmpeg("cat > \"$out\"");
+        std::string err;
+        int status = in_child([&] {
+            reduce_flashing = c.reduce;
+            render(target, 2, 10);
+            c.crash();
+        }, &err);
+        EXPECT_GT(status, 128) << c.name << ": " << err;  // ended by a signal (a sanitizer's may differ)
+        EXPECT_TRUE(has(err, "quarrymoth: video: crashed (signal " + std::to_string(c.signal) + ")\n")) << err;
+        // (Frames still with the limiter were never written.)
+        const char *stopped =
+            c.reduce ? "quarrymoth: video: stopped " : "quarrymoth: video: stopped after 2 of 10 frames; ";
+        EXPECT_TRUE(has(err, stopped)) << err;
+        EXPECT_TRUE(has(err, target + " left as it was\n")) << err;
+        EXPECT_FALSE(encoder_alive()) << c.name;
+        expect_old_file_alone(c.name);
         kill_encoder();
     }
 }

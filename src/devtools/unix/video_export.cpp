@@ -16,6 +16,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -382,14 +385,48 @@ static void stop_on_fatal() {
     if (try_stop_now(nullptr) < 0) for (;;) pause();  // another thread stops and ends the process
 }
 
-// Worker 0 of a video from here on: its stop path armed, its children waited
-// for (a parent that ignored SIGCHLD would have them reaped unseen, every
-// wait failing and every exit status reading 0).
+// A crash (a fault, or an abort such as the allocator's on a damaged heap)
+// stops the video at once as a fatal error does: the encoder killed, its
+// temporary file removed, one line saying what was kept. Then the signal
+// goes on to what was there before (the default: the process ends by it; a
+// sanitizer's handler: its report). Only the calls a signal handler may make.
+static const int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+static struct sigaction crash_before[sizeof crash_signals / sizeof crash_signals[0]];
+
+static void on_crash(int sig) {
+    PlainText t = {};
+    put(&t, VARN_MESSAGE_PREFIX "video: crashed (signal ");
+    put_int(&t, sig);
+    put(&t, ")\n");
+    int expected = OWNER_NONE;
+    // Whatever worker 0 was changing, it will not finish: stop regardless,
+    // unless a stop is under way already.
+    if (owner.compare_exchange_strong(expected, OWNER_STOP) || expected == OWNER_MAIN) {
+        owner = OWNER_STOP;
+        if (encoder.state != VIDEO_NONE) stop_now(t.s);
+    }
+    for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; i++)
+        if (crash_signals[i] == sig) sigaction(sig, &crash_before[i], nullptr);
+    raise(sig);  // delivered as this handler returns
+}
+
+static void arm_crash_stop() {
+    struct sigaction action = {};
+    action.sa_handler = on_crash;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; i++)
+        sigaction(crash_signals[i], &action, &crash_before[i]);
+}
+
+// Worker 0 of a video from here on: its stop path armed, for fatal errors
+// and crashes, its children waited for (a parent that ignored SIGCHLD would
+// have them reaped unseen, every wait failing and every exit status reading 0).
 static void prepare_video() {
     signal(SIGCHLD, SIG_DFL);
     if (video_worker != 0 || encoder.state != VIDEO_NONE) return;
     encoder.state = VIDEO_PREPARED;
     varnSetCleanupHook(stop_on_fatal);
+    arm_crash_stop();
 }
 
 // --- waiting for children ----------------------------------------------------
@@ -499,6 +536,8 @@ void varnVideoStartWorkers(int count) {
         timer_reports = 0;
         encoder.state = VIDEO_NONE;
         varnSetCleanupHook(nullptr);
+        for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; i++)
+            sigaction(crash_signals[i], &crash_before[i], nullptr);
         // Its error stream goes to a file worker 0 reads when the helper
         // fails: what it says reaches the user with the failure.
         if (helpers[w].log_fd >= 0) helper_logging = dup2(helpers[w].log_fd, 2) == 2;
@@ -800,17 +839,170 @@ static int write_rows(int fd, const unsigned char *pixels, int width, int height
     return 1;
 }
 
-// Passes helper w's next frame of `size` bytes to the encoder; 0 when the
-// helper ended, or drew nothing for the stall limit (it is then killed),
-// before sending it whole: the video stops there.
+// --- limiting on a thread of its own ----------------------------------------
+//
+// With reduce_flashing, worker 0 hands every frame, in the order it is
+// encoded, to a thread of its own that runs the flash limiter over it, and
+// writes the limited frames to the encoder in that same order as they come
+// back. Drawing, relaying and encoding never wait on the limiting (unless
+// every slot holds a frame not yet written); the limiter still sees the
+// frames one after the other, so the video is the same whatever the number
+// of processes. Frames sit in the slots rows top first, as they go out.
+//
+// The main thread owns submitted and written, the limiter thread limited;
+// a slot belongs to the limiter from its submission until it is limited, to
+// the main thread otherwise. A fatal error leaves the thread to _Exit.
+struct LimitQueue {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::vector<unsigned char>> slots;
+    long submitted, limited, written;
+    int width, height;
+    size_t size;
+    float seconds;
+    int running, quit;
+    double cpu_seconds;  // the thread's processor time, once it has ended
+    double waited;       // seconds the main thread waited for a limited frame
+};
+// Never destroyed: an exit that skips varnVideoFinish must not end the
+// process in std::thread's destructor.
+static LimitQueue &limit_queue = *new LimitQueue();
+
+static unsigned char *limit_slot_data(long n) {
+    return limit_queue.slots[static_cast<size_t>(n) % limit_queue.slots.size()].data();
+}
+
+static void limit_run() {
+    // Ctrl+C and SIGTERM are the main thread's to take.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    LimitQueue &q = limit_queue;
+    for (;;) {
+        long n;
+        {
+            std::unique_lock<std::mutex> guard(q.lock);
+            q.changed.wait(guard, [&q] { return q.quit || q.limited < q.submitted; });
+            if (q.quit) {
+                struct timespec cpu = {};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+                q.cpu_seconds = cpu.tv_sec + cpu.tv_nsec / 1e9;
+                return;
+            }
+            n = q.limited;
+        }
+        varnFlashLimitPixels(limit_slot_data(n), q.width, q.height, video_bytes_per_pixel, 0, q.seconds);
+        {
+            std::lock_guard<std::mutex> guard(q.lock);
+            q.limited = n + 1;
+        }
+        q.changed.notify_all();
+    }
+}
+
+// Room for every process's frame of a round and two more: the main thread
+// hands on a round while the limiter works through the one before.
+static void limit_start(int width, int height) {
+    LimitQueue &q = limit_queue;
+    if (q.running) return;
+    q.width = width;
+    q.height = height;
+    q.size = static_cast<size_t>(width) * height * video_bytes_per_pixel;
+    q.seconds = 1.0f / encoder.fps;
+    q.slots.assign(static_cast<size_t>(video_workers) + 2, std::vector<unsigned char>(q.size));
+    q.submitted = q.limited = q.written = 0;
+    q.quit = 0;
+    q.cpu_seconds = q.waited = 0;
+    q.running = 1;
+    q.thread = std::thread(limit_run);
+}
+
+// Writes the limited frames to the encoder, in order; with `all`, every
+// frame submitted, waiting for the limiter as long as it takes.
+static void write_limited(int all) {
+    LimitQueue &q = limit_queue;
+    for (;;) {
+        long n;
+        {
+            std::unique_lock<std::mutex> guard(q.lock);
+            if (all && q.limited == q.written && q.written < q.submitted) {
+                double since = now_seconds();
+                q.changed.wait(guard, [&q] { return q.limited > q.written; });
+                q.waited += now_seconds() - since;
+            }
+            if (q.written >= q.limited) return;
+            n = q.written;
+        }
+        struct iovec whole = {limit_slot_data(n), q.size};
+        if (!write_all(encoder.pipe_fd, &whole, 1)) encoder_failed(-1);
+        q.written = n + 1;  // the limiter never reads it: the main thread's alone
+        encoder.frames_written++;
+    }
+}
+
+// The slot for the next frame; while every slot holds a frame not yet
+// written, the limited ones are written out (or waited for).
+static unsigned char *limit_slot() {
+    LimitQueue &q = limit_queue;
+    for (;;) {
+        write_limited(0);
+        std::unique_lock<std::mutex> guard(q.lock);
+        if (static_cast<size_t>(q.submitted - q.written) < q.slots.size()) return limit_slot_data(q.submitted);
+        double since = now_seconds();
+        q.changed.wait(guard, [&q] { return q.limited > q.written; });
+        q.waited += now_seconds() - since;
+    }
+}
+
+static void limit_submit() {
+    {
+        std::lock_guard<std::mutex> guard(limit_queue.lock);
+        limit_queue.submitted++;
+    }
+    limit_queue.changed.notify_all();
+}
+
+// Every submitted frame limited and written, then the thread ended.
+static void limit_finish() {
+    LimitQueue &q = limit_queue;
+    if (!q.running) return;
+    write_limited(1);
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        q.quit = 1;
+    }
+    q.changed.notify_all();
+    q.thread.join();
+    q.running = 0;
+    q.slots.clear();
+}
+
+// --- frames in order ---------------------------------------------------------
+
+// Frames worker 0 has taken in the order they are encoded (its own and the
+// helpers'); with reduce_flashing the encoder gets them once limited.
+static int frames_taken = 0;
+
+// Passes helper w's next frame of `size` bytes to the encoder (or the
+// limiter); 0 when the helper ended, or drew nothing for the stall limit
+// (it is then killed), before sending it whole: the video stops there.
 static int relay_frame(int w, size_t size) {
     static unsigned char *frame = nullptr;
     static size_t capacity = 0;
-    if (size > capacity) {
-        free(frame);
-        frame = static_cast<unsigned char *>(malloc(size));
-        if (!frame) varnFatalf("out of memory for the video's frames");
-        capacity = size;
+    unsigned char *into = nullptr;
+    if (reduce_flashing) {
+        into = limit_slot();
+    } else {
+        if (size > capacity) {
+            free(frame);
+            frame = static_cast<unsigned char *>(malloc(size));
+            if (!frame) varnFatalf("out of memory for the video's frames");
+            capacity = size;
+        }
+        into = frame;
     }
     size_t got = 0;
     int hung = 0;
@@ -820,7 +1012,7 @@ static int relay_frame(int w, size_t size) {
             hung = 1;
             break;
         }
-        ssize_t n = read(helpers[w].fd, frame + got, size - got);
+        ssize_t n = read(helpers[w].fd, into + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
@@ -842,11 +1034,15 @@ static int relay_frame(int w, size_t size) {
         wait_helper(w, 0);  // a helper ends early with an error, or by SIGTERM with none
         return 0;
     }
-    // The frame is whole (rows top first, as the helper wrote them): on to the encoder.
-    if (reduce_flashing)
-        varnFlashLimitPixels(frame, screen_width, screen_height, video_bytes_per_pixel, 0, 1.0f / encoder.fps);
-    struct iovec whole = {frame, size};
-    if (!write_all(encoder.pipe_fd, &whole, 1)) encoder_failed(-1);
+    // The frame is whole (rows top first, as the helper wrote them): on to
+    // the limiter, or straight to the encoder.
+    if (reduce_flashing) {
+        limit_submit();
+    } else {
+        struct iovec whole = {into, size};
+        if (!write_all(encoder.pipe_fd, &whole, 1)) encoder_failed(-1);
+        encoder.frames_written++;
+    }
     return 1;
 }
 
@@ -857,19 +1053,26 @@ void varnVideoWriteFrame(unsigned char *pixels, int width, int height) {
         if (!write_rows(encoder.pipe_fd, pixels, width, height)) _exit(VARN_EXIT_FATAL);
         return;
     }
-    if (reduce_flashing) varnFlashLimitPixels(pixels, width, height, video_bytes_per_pixel, 1, 1.0f / encoder.fps);
-    if (!write_rows(encoder.pipe_fd, pixels, width, height)) encoder_failed(-1);
-    encoder.frames_written++;
+    size_t row = static_cast<size_t>(width) * video_bytes_per_pixel, size = row * height;
+    if (reduce_flashing) {
+        limit_start(width, height);
+        unsigned char *slot = limit_slot();
+        for (int y = 0; y < height; y++) memcpy(slot + row * y, pixels + row * (height - 1 - y), row);
+        limit_submit();
+    } else {
+        if (!write_rows(encoder.pipe_fd, pixels, width, height)) encoder_failed(-1);
+        encoder.frames_written++;
+    }
+    frames_taken++;
     // The helpers' frames up to this worker's next one, in order.
-    size_t size = static_cast<size_t>(width) * height * video_bytes_per_pixel;
-    while (!helpers_stopped && encoder.frames_written < encoder.total_frames &&
-           encoder.frames_written % video_workers != 0) {
-        if (!relay_frame(encoder.frames_written % video_workers, size)) {
+    while (!helpers_stopped && frames_taken < encoder.total_frames && frames_taken % video_workers != 0) {
+        if (!relay_frame(frames_taken % video_workers, size)) {
             helpers_stopped = 1;
             break;
         }
-        encoder.frames_written++;
+        frames_taken++;
     }
+    if (reduce_flashing) write_limited(0);
     varnProgressReport(encoder.frames_written, 0);
 }
 
@@ -915,6 +1118,7 @@ void varnVideoFinish() {
         return;
     }
     if (encoder.state == VIDEO_NONE) return;
+    if (encoder.state == VIDEO_ENCODING) limit_finish();
     int encoding = encoder.state == VIDEO_ENCODING;
     int complete = encoding && encoder.frames_written >= encoder.total_frames;
     if (encoding) varnProgressReport(encoder.frames_written, 1);
@@ -964,6 +1168,11 @@ void varnVideoFinish() {
         else
             fprintf(stderr, VARN_MESSAGE_PREFIX "video: processor time %.1f s rendering, %.1f s encoding\n",
                     own, encoder.cpu_seconds);
+        if (reduce_flashing)
+            fprintf(stderr,
+                    VARN_MESSAGE_PREFIX
+                    "video: limiting flashes %.1f s of it on a thread of its own; frames waited %.1f s for it\n",
+                    limit_queue.cpu_seconds, limit_queue.waited);
     }
     encoder.state = VIDEO_NONE;
     if (helper_failed) {
