@@ -1,8 +1,6 @@
 // Command-line options.
 #include "app/options.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -86,7 +84,7 @@ static int absolute_path(const char *path, char *out, size_t size) {
         n = snprintf(out, size, "%s", path);
     } else {
         char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return 0;
+        if (!varnCurrentDirectory(cwd, sizeof cwd)) return 0;
         while (path[0] == '.' && path[1] == '/') path += 2;
         if (strcmp(path, ".") == 0 || !*path) n = snprintf(out, size, "%s", cwd);
         else n = snprintf(out, size, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);

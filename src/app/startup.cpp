@@ -25,6 +25,7 @@
 #include "platform/capabilities.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
@@ -127,7 +128,7 @@ static void start_capture(const Options *options) {
     capture_frame = video_worker;
     capture_frame_step = video_workers;
     char audio[4096 + 32], cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) varnFatalf("cannot read the current directory: %s", strerror(errno));
+    if (!varnCurrentDirectory(cwd, sizeof cwd)) varnFatalf("cannot read the current directory: %s", strerror(errno));
     snprintf(audio, sizeof audio, "%s/data/soundtrack.ogg", cwd);
     VideoJob job = {options->video_file, audio, varnVideoContainer(options->video_file), screen_width,
                     screen_height, capture_fps, start_ms, end_ms - start_ms};

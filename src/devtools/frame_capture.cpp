@@ -12,6 +12,7 @@
 #include "devtools/video_export.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/process.h"
 #include "sound/show_clock.h"
 
 int capture_mode = CAPTURE_OFF;
@@ -103,7 +104,7 @@ void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
     char name[32], path[4096 + 32];
     snprintf(name, sizeof name, "prk%05i.bmp", dump_number);
     if (!varnOutputPath(path, sizeof path, name)) capture_fatal("write", name, ENAMETOOLONG);
-    FILE *file = fopen(path, "wb");
+    FILE *file = varnOpenFile(path, "wb");
     if (!file) capture_fatal("create", path, errno);
     unsigned char header[BMP_HEADER_SIZE];
     varnBmpHeader(header, width, height);

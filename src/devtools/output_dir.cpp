@@ -1,9 +1,6 @@
 // The developer tools' output directory.
 #include "devtools/output_dir.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +16,7 @@ int varnSetOutputDir(const char *path) {
         n = snprintf(joined, sizeof joined, "%s", path);
     } else {
         char cwd[sizeof devtools_output_dir];
-        if (!getcwd(cwd, sizeof cwd)) return 0;
+        if (!varnCurrentDirectory(cwd, sizeof cwd)) return 0;
         n = snprintf(joined, sizeof joined, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);
     }
     if (n < 0 || static_cast<size_t>(n) >= sizeof joined) return 0;
@@ -49,8 +46,7 @@ int varnMakeDirectories(const char *path) {
         if (made != 0 && made != EEXIST) return made;
         partial[i] = kept;
     }
-    struct stat st;
-    if (stat(path, &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-    return 0;
+    int kind = varnPathKind(path);
+    if (kind == PATH_MISSING) return errno;
+    return kind == PATH_DIRECTORY ? 0 : ENOTDIR;
 }
