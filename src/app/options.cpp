@@ -47,8 +47,7 @@ void varnPrintUsage(FILE *stream) {
             "                              played; Ctrl+C keeps what is done, twice stops at once\n"
             "  --fps N                     frames per second of --video (24-120, default 60)\n"
             "                              and of --capture (default 25)\n"
-            "  --jobs N                    processes drawing the --video at once (1-8, default:\n"
-            "                              the processors, at most 4; each needs about 200 MB)\n"
+            "%s"
             "  --from P, --to Q            only patterns P to Q for --video and --capture (0 to %d)\n"
             "Developer tools:\n"
             "  --capture [DIR]             write every frame as DIR/prk00000.bmp, prk00001.bmp ...\n"
@@ -65,7 +64,11 @@ void varnPrintUsage(FILE *stream) {
             "  Home                        back to the start\n"
             "  Alt+Enter, F11              toggle full screen\n",
             length_s / 60, length_s % 60, SHOW_SCRIPT_END, SHOW_SOUNDTRACK_END, SHOW_SCRIPT_END,
-            AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS, SHOW_SOUNDTRACK_END);
+            AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS,
+            video_jobs_max > 1 ? "  --jobs N                    processes drawing the --video at once (1-8, default:\n"
+                                 "                              the processors, at most 4; each needs about 200 MB)\n"
+                               : "",
+            SHOW_SOUNDTRACK_END);
 }
 
 static OptionsResult usage_error(FILE *err, const char *fmt, const char *what) {

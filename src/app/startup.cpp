@@ -95,7 +95,7 @@ static void prepare_capture(const Options *options) {
     // A batch render: warnings and errors on stderr only, nobody waits on a box.
     if (options->video_file[0] || options->capture) varnMessageBoxesOff();
     if (options->video_file[0]) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
+        if (video_windowless) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
         varnVideoCheck(options->video_file);
         capture_mode = CAPTURE_VIDEO;
         capture_fps = options->fps ? options->fps : VIDEO_FPS_DEFAULT;

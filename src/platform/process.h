@@ -20,9 +20,11 @@ int varnMakeDirectory(const char *path);
 // where it runs on a thread of the system's and the process is given a few
 // seconds to end by itself. Async-signal-safe handlers only.
 void varnOnInterrupt(void (*handler)());
-// Sends stdout and stderr to the console the program was started from, where
-// they go nowhere yet (a Windows program without a console of its own);
-// nothing where they already lead somewhere.
+// Attaches a Windows program (which has no console of its own) to the
+// console it was started from, if any, for its Ctrl+C, and sends stdout and
+// stderr there where they go nowhere yet (a redirected stream keeps its
+// file or pipe, and the console's code page is UTF-8 until the program
+// ends); nothing on Unix.
 void varnAttachConsole();
 // Where a bad option's message goes: stderr, or, on Windows when nothing
 // takes stderr (no console, no redirection: a double-click), a scratch file

@@ -120,12 +120,14 @@ static void restore_code_page() { SetConsoleOutputCP(console_code_page); }
 
 void varnAttachConsole() {
     int out = leads_somewhere(STD_OUTPUT_HANDLE), err = leads_somewhere(STD_ERROR_HANDLE);
-    if (out && err) return;  // pipes, files, a console already
+    // The console even when both streams lead elsewhere (2>log.txt): its
+    // Ctrl+C reaches the program only when it is attached.
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
         errors_nowhere = !err;
         return;
     }
     // Only the streams that lead nowhere: "quarrymoth --help | more" keeps its pipe.
+    if (out && err) return;
     if (!out && !freopen("CONOUT$", "w", stdout)) return;
     if (!err) {
         if (!freopen("CONOUT$", "w", stderr)) return;
