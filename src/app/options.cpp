@@ -92,7 +92,10 @@ static int absolute_path(const char *path, char *out, size_t size) {
         if (strcmp(path, ".") == 0 || !*path) n = snprintf(out, size, "%s", cwd);
         else n = snprintf(out, size, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);
     }
-    return n >= 0 && static_cast<size_t>(n) < size;
+    if (n < 0 || static_cast<size_t>(n) >= size) return 0;
+    // As the system's messages spell it ("C:\Users\me\show.mp4" on Windows).
+    snprintf(out, size, "%s", varnNativePath(out).c_str());
+    return 1;
 }
 
 // A decimal number as people write it: digits with at most one decimal point
