@@ -303,6 +303,24 @@ else
 fi
 no_alsa "--video"
 ls "$videos" | grep -q part && fail "--video left a temporary file: $(ls "$videos")"
+# Ended early (Escape in its window: the same path as the first Ctrl+C,
+# which Wine does not pass to a GUI program): the frames so far replace the
+# old file.
+echo "yesterday's video" >"$video"
+beat=$app/fake-encoder.frames
+rm -f "$beat"
+QUARRYMOTH_FAKE_ENCODER=slow=100 start "$app" quarrymoth.exe --video "$video_windows" --from 6 --to 7
+for _ in $(seq 600); do grep -q '^frames [1-9][0-9]' "$beat" 2>/dev/null && break; sleep 0.2; done
+for w in $(xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null); do xdotool key --window "$w" Escape; done
+finish 120
+taken=$(sed -n 's/^frames //p' "$video")
+if [ "$rc" = 0 ] && [ -n "$taken" ] &&
+    grep -qF "quarrymoth: video: stopped after $taken of " "$work/err" && grep -qF "; $video_windows holds the " "$work/err"; then
+    pass "a video ended early: its $taken frames replace the old file"
+else
+    fail "a video ended early: exit code $rc, the file holds '$(head -c 40 "$video")'"
+fi
+rm -f "$beat"
 echo "yesterday's video" >"$video"
 QUARRYMOTH_FAKE_ENCODER=fail start "$app" quarrymoth.exe --video "$video_windows" --from 6 --to 6.2
 finish 120
