@@ -29,7 +29,9 @@ int varnSetOutputDir(const char *path) {
 int varnOutputPath(char *out, size_t size, const char *name) {
     const char *sep = strcmp(devtools_output_dir, "/") == 0 ? "" : "/";
     int n = snprintf(out, size, "%s%s%s", devtools_output_dir, sep, name);
-    return n >= 0 && static_cast<size_t>(n) < size;
+    if (n < 0 || static_cast<size_t>(n) >= size) return 0;
+    snprintf(out, size, "%s", varnNativePath(out).c_str());  // as the system's messages spell it
+    return 1;
 }
 
 int varnMakeDirectories(const char *path) {

@@ -8,6 +8,7 @@
 # build.
 #   $1: the Linux quarrymoth executable (its build folder holds data/)
 # ctest-label: heavy
+# ctest-lock: windows-build
 set -u
 source "$(dirname "$0")/../support/scratch_program.sh"
 scratch_program same_zip_e2e "${1:-}"

@@ -27,6 +27,7 @@
 #     program plays silently on SDL's dummy device.
 #   $1: the Linux quarrymoth executable (its build folder holds data/)
 # ctest-label: heavy
+# ctest-lock: windows-build
 set -u
 source "$(dirname "$0")/../support/scratch_program.sh"
 scratch_program wine_e2e "${1:-}"
