@@ -31,3 +31,11 @@ if(QUARRYMOTH_WINDOWS_PREFIX)
 endif()
 set(PKG_CONFIG_ARGN --static)
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+# QUARRYMOTH_PREFIX_MAP (from the environment), "FROM=TO": every C and C++
+# compilation writes TO for the folder FROM in what it records of file names
+# (assertions' __FILE__, debug information), so that a library built in any
+# folder is the same (scripts/build-windows sets it for the libraries).
+if(DEFINED ENV{QUARRYMOTH_PREFIX_MAP})
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=$ENV{QUARRYMOTH_PREFIX_MAP}>")
+endif()

@@ -18,3 +18,28 @@ target_compile_definitions(varn PUBLIC _USE_MATH_DEFINES)
 # the same exe and the same zip.
 target_link_options(quarrymoth PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 set_target_properties(quarrymoth PROPERTIES WIN32_EXECUTABLE ON)
+
+# No build folder in the exe (the file names of assertions and the like):
+# the same sources give the same exe from any checkout. The libraries are
+# built the same way by scripts/build-windows.
+target_compile_options(varn PUBLIC -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
+  -ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/ -ffile-prefix-map=${QUARRYMOTH_HOST_BUILD}/=host/)
+
+# The resources: the manifest (common controls 6, per-monitor DPI awareness,
+# the supported systems), the icon (the desktop icon's picture, painted by the
+# build machine's picture generator) and the version information, with the
+# copyright line of LICENSE.
+if(NOT EXISTS ${QUARRYMOTH_HOST_BUILD}/quarrymoth.ico)
+  message(FATAL_ERROR "QUARRYMOTH_HOST_BUILD: no quarrymoth.ico in '${QUARRYMOTH_HOST_BUILD}' (build its target icons)")
+endif()
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE WINDOWS_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+set(WINDOWS_DESCRIPTION "Quarrymoth, the Tarnfest 2005 invitation: a real-time audiovisual show")
+set(WINDOWS_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+set(WINDOWS_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)
+set(WINDOWS_MANIFEST ${CMAKE_BINARY_DIR}/quarrymoth.exe.manifest)
+set(WINDOWS_ICON ${QUARRYMOTH_HOST_BUILD}/quarrymoth.ico)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows.manifest.in ${WINDOWS_MANIFEST} @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows-resources.rc.in ${CMAKE_BINARY_DIR}/quarrymoth.rc @ONLY)
+enable_language(RC)
+target_sources(quarrymoth PRIVATE ${CMAKE_BINARY_DIR}/quarrymoth.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/quarrymoth.rc PROPERTIES OBJECT_DEPENDS "${WINDOWS_MANIFEST};${WINDOWS_ICON}")

@@ -17,15 +17,17 @@
 #include "platform/window.h"
 
 int main(int argc, char **argv) {
-    varnAttachConsole();  // a Windows program's --help, messages and timers
-    varnNoBusAutolaunch();  // no bus daemons left behind where the session has none
+    varnUtf8Arguments(&argc, &argv);  // file names in any script on Windows
+    varnAttachConsole();              // a Windows program's --help, messages and timers
+    varnNoBusAutolaunch();            // no bus daemons left behind where the session has none
     // Fatal errors and warnings show their box and restore the desktop.
     varnSetReportHooks(varnShowMessageBox, varnCloseWindow);
     varnSetDefaultSettings();
     Options options;
-    switch (varnParseOptions(argc, argv, &options, stdout, stderr)) {
+    FILE *option_errors = varnOptionErrorStream();  // with no console on Windows: for a box
+    switch (varnParseOptions(argc, argv, &options, stdout, option_errors)) {
         case OPTIONS_EXIT_OK: return 0;
-        case OPTIONS_EXIT_USAGE: return 2;
+        case OPTIONS_EXIT_USAGE: varnReportOptionError(option_errors); return 2;
         case OPTIONS_RUN: break;
     }
     if (options.reset_settings) return varnResetSettings();

@@ -1,8 +1,6 @@
 // Command-line options.
 #include "app/options.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -58,8 +56,7 @@ void varnPrintUsage(FILE *stream) {
             "                              the settings of earlier versions) or small (CRF 30 or 42)\n"
             "  --fps N                     frames per second of --video (24-120, default 60)\n"
             "                              and of --capture (default 25)\n"
-            "  --jobs N                    processes drawing the --video at once (1-8, default:\n"
-            "                              the processors, at most 4; each needs about 200 MB)\n"
+            "%s"
             "  --from P, --to Q            only patterns P to Q for --video and --capture (0 to %d)\n"
             "Developer tools:\n"
             "  --capture [DIR]             write every frame as DIR/prk00000.bmp, prk00001.bmp ...\n"
@@ -82,7 +79,11 @@ void varnPrintUsage(FILE *stream) {
             "  the volume keys             (shown on the picture for a second; kept, with\n"
             "                              the mute, for the next run)\n",
             length_s / 60, length_s % 60, SHOW_SCRIPT_END, SHOW_SOUNDTRACK_END, SHOW_SCRIPT_END,
-            AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS, SHOW_SOUNDTRACK_END);
+            AUDIO_DELAY_MAX_MS, AUDIO_DELAY_MAX_MS,
+            video_jobs_max > 1 ? "  --jobs N                    processes drawing the --video at once (1-8, default:\n"
+                                 "                              the processors, at most 4; each needs about 200 MB)\n"
+                               : "",
+            SHOW_SOUNDTRACK_END);
 }
 
 void varnPrintTryHelp(FILE *stream) { fputs("Try 'quarrymoth --help' for the options and keys.\n", stream); }
@@ -103,12 +104,15 @@ static int absolute_path(const char *path, char *out, size_t size) {
         n = snprintf(out, size, "%s", path);
     } else {
         char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return 0;
+        if (!varnCurrentDirectory(cwd, sizeof cwd)) return 0;
         while (path[0] == '.' && path[1] == '/') path += 2;
         if (strcmp(path, ".") == 0 || !*path) n = snprintf(out, size, "%s", cwd);
         else n = snprintf(out, size, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);
     }
-    return n >= 0 && static_cast<size_t>(n) < size;
+    if (n < 0 || static_cast<size_t>(n) >= size) return 0;
+    // As the system's messages spell it ("C:\Users\me\show.mp4" on Windows).
+    snprintf(out, size, "%s", varnNativePath(out).c_str());
+    return 1;
 }
 
 // A decimal number as people write it: digits with at most one decimal point

@@ -27,6 +27,7 @@
 #include "platform/capabilities.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
@@ -100,7 +101,7 @@ static void prepare_capture(const Options *options) {
     // A batch render: warnings and errors on stderr only, nobody waits on a box.
     if (options->video_file[0] || options->capture) varnMessageBoxesOff();
     if (options->video_file[0]) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
+        if (video_windowless) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
         varnVideoCheck(options->video_file);
         capture_mode = CAPTURE_VIDEO;
         capture_fps = options->fps ? options->fps : VIDEO_FPS_DEFAULT;
@@ -135,7 +136,7 @@ static void start_capture(const Options *options) {
     capture_frame = video_worker;
     capture_frame_step = video_workers;
     char audio[4096 + 32], cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) varnFatalf("cannot read the current directory: %s", strerror(errno));
+    if (!varnCurrentDirectory(cwd, sizeof cwd)) varnFatalf("cannot read the current directory: %s", strerror(errno));
     snprintf(audio, sizeof audio, "%s/data/soundtrack.ogg", cwd);
     VideoJob job = {options->video_file, audio, varnVideoContainer(options->video_file), screen_width,
                     screen_height, capture_fps, start_ms, end_ms - start_ms, options->quality};

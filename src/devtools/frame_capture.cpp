@@ -107,7 +107,7 @@ void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
     snprintf(name, sizeof name, "prk%05i.bmp", dump_number);
     if (!varnOutputPath(path, sizeof path, name)) capture_fatal("write", name, ENAMETOOLONG);
     snprintf(part, sizeof part, "%s.part", path);
-    FILE *file = fopen(part, "wb");
+    FILE *file = varnOpenFile(part, "wb");
     if (!file) capture_fatal("create", path, errno);
     unsigned char header[BMP_HEADER_SIZE];
     varnBmpHeader(header, width, height);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/fatal.h"
+#include "platform/process.h"
 #include "sound/music_player.h"
 #include "sound/stream_clock.h"
 
@@ -14,7 +15,7 @@ static FILE *frame_times = nullptr;
 void varnFrameTimesStart() {
     const char *path = getenv("QUARRYMOTH_FRAME_TIMES");
     if (!path || !*path || frame_times) return;
-    frame_times = fopen(path, "w");
+    frame_times = varnOpenFile(path, "w");
     if (!frame_times) varnNotef("cannot write the frame times to %s", path);
 }
 

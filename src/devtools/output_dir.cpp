@@ -1,9 +1,6 @@
 // The developer tools' output directory.
 #include "devtools/output_dir.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +16,7 @@ int varnSetOutputDir(const char *path) {
         n = snprintf(joined, sizeof joined, "%s", path);
     } else {
         char cwd[sizeof devtools_output_dir];
-        if (!getcwd(cwd, sizeof cwd)) return 0;
+        if (!varnCurrentDirectory(cwd, sizeof cwd)) return 0;
         n = snprintf(joined, sizeof joined, "%s/%s", strcmp(cwd, "/") == 0 ? "" : cwd, path);
     }
     if (n < 0 || static_cast<size_t>(n) >= sizeof joined) return 0;
@@ -32,7 +29,9 @@ int varnSetOutputDir(const char *path) {
 int varnOutputPath(char *out, size_t size, const char *name) {
     const char *sep = strcmp(devtools_output_dir, "/") == 0 ? "" : "/";
     int n = snprintf(out, size, "%s%s%s", devtools_output_dir, sep, name);
-    return n >= 0 && static_cast<size_t>(n) < size;
+    if (n < 0 || static_cast<size_t>(n) >= size) return 0;
+    snprintf(out, size, "%s", varnNativePath(out).c_str());  // as the system's messages spell it
+    return 1;
 }
 
 int varnMakeDirectories(const char *path) {
@@ -49,10 +48,9 @@ int varnMakeDirectories(const char *path) {
         if (made != 0 && made != EEXIST) return made;
         partial[i] = kept;
     }
-    struct stat st;
-    if (stat(path, &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-    return 0;
+    int kind = varnPathKind(path);
+    if (kind == PATH_MISSING) return errno;
+    return kind == PATH_DIRECTORY ? 0 : ENOTDIR;
 }
 
 int varnDirectoryWritable(const char *path) {

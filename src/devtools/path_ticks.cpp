@@ -6,6 +6,7 @@
 
 #include "core/fatal.h"
 #include "devtools/output_dir.h"
+#include "platform/process.h"
 
 float camera_path[CAMERA_PATH_CAPACITY][3];
 int camera_path_count = 0;
@@ -50,7 +51,7 @@ static int write_fragment(const char *name, void (*format)(FILE *)) {
         varnWarnf("cannot write %s: the directory name is too long", name);
         return 0;
     }
-    FILE *file = fopen(path, "w");
+    FILE *file = varnOpenFile(path, "w");
     if (!file) {
         varnWarnf("cannot create %s: %s", path, strerror(errno));
         return 0;

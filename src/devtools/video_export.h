@@ -62,7 +62,8 @@ extern const unsigned int video_read_format;
 int varnVideoContainer(const char *path);
 // The encoder's command line, program name first.
 std::vector<std::string> varnVideoArguments(const VideoJob *job);
-// "ffmpeg" found on PATH as an executable.
+// The encoder found: "ffmpeg" on PATH as an executable (Unix), ffmpeg.exe
+// beside the program or on PATH (Windows).
 int varnFfmpegAvailable();
 // Checks, before any rendering, that the encoder exists, that an existing
 // file may be written and that a new one can be made beside it (creating no
@@ -86,6 +87,13 @@ void varnVideoInterrupt();
 // draws is dropped once it draws: what fails in it then fails in worker 0
 // too, which says it once.
 enum { VIDEO_JOBS_MAX = 8 };
+// The most processes a video may be drawn by here: VIDEO_JOBS_MAX on Unix;
+// 1 on Windows, where a video is drawn by the program alone (--help leaves
+// --jobs out, and --jobs above 1 is refused with one line).
+extern const int video_jobs_max;
+// 1 where a video renders with no window (SDL's offscreen driver: Unix); 0
+// on Windows, where it renders in a window as --capture does.
+extern const int video_windowless;
 extern int video_worker;   // 0 in the program itself, 1 .. video_workers - 1 in a helper
 extern int video_workers;  // processes drawing the video (1: this one alone)
 // The default number of processes: the processors online, at most 4 (each

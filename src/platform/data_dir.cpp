@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,22 +32,21 @@ static std::string parent_of(const std::string &dir) {
     return slash == std::string::npos ? "./" : trimmed.substr(0, slash + 1);
 }
 
-// The candidates in the order they are tried.
-static void data_home_candidates(const char *exe_dir, std::string out[2]) {
+// The candidates in the order they are tried: their number (the installed
+// tree's only where there is one).
+static int data_home_candidates(const char *exe_dir, std::string out[2]) {
     out[0] = with_slash(exe_dir);
     out[1] = parent_of(out[0]) + "share/quarrymoth/";
+    return varn_installed_tree ? 2 : 1;
 }
 
-static bool holds_data_dir(const std::string &home) {
-    struct stat st;
-    return stat((home + "data").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+static bool holds_data_dir(const std::string &home) { return varnPathKind((home + "data").c_str()) == PATH_DIRECTORY; }
 
 std::string varnFindDataHome(const char *exe_dir) {
     std::string candidates[2];
-    data_home_candidates(exe_dir, candidates);
-    for (const std::string &home : candidates)
-        if (holds_data_dir(home)) return home;
+    int count = data_home_candidates(exe_dir, candidates);
+    for (int i = 0; i < count; i++)
+        if (holds_data_dir(candidates[i])) return candidates[i];
     return "";
 }
 
@@ -56,10 +54,15 @@ void varnEnterDataHomeOf(const char *exe_dir) {
     std::string home = varnFindDataHome(exe_dir);
     if (home.empty()) {
         std::string candidates[2];
-        data_home_candidates(exe_dir, candidates);
-        varnFatalf("data/ not found: looked in %sdata and %sdata", candidates[0].c_str(), candidates[1].c_str());
+        if (data_home_candidates(exe_dir, candidates) == 2)
+            varnFatalf("data/ not found: looked in %sdata and %sdata", candidates[0].c_str(), candidates[1].c_str());
+        // The program alone, taken out of its zip (or opened inside it).
+        varnFatalf("data/ not found: looked in %s; extract the whole zip, the data folder with the program, "
+                   "and start it there",
+                   varnNativePath(candidates[0] + "data").c_str());
     }
-    if (chdir(home.c_str()) != 0) varnFatalf("cannot enter %s: %s", home.c_str(), strerror(errno));
+    int error = varnChangeDirectory(home.c_str());
+    if (error != 0) varnFatalf("cannot enter %s: %s", varnNativePath(home).c_str(), strerror(error));
 }
 
 void varnEnterDataHome() {
@@ -70,7 +73,7 @@ void varnEnterDataHome() {
 }
 
 FILE *varnOpenDataFile(const char *path) {
-    FILE *file = fopen(path, "rb");
+    FILE *file = varnOpenFile(path, "rb");
     if (!file) return nullptr;
     // fopen succeeds on a directory; reading it fails only later.
     struct stat st;

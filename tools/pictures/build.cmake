@@ -7,7 +7,9 @@
 #                       ${CMAKE_BINARY_DIR}/contact-sheet.jpg
 #   icons               the desktop icons (PNG through libpng) in
 #                       ${QUARRYMOTH_ICON_DIR}/<n>x<n>/apps/quarrymoth.png,
-#                       installed into the hicolor theme
+#                       installed into the hicolor theme, and the Windows
+#                       program's ${CMAKE_BINARY_DIR}/quarrymoth.ico (16 to
+#                       256 pixels, the same picture)
 #
 # Included from the top-level CMakeLists in its own scope.
 
@@ -52,11 +54,13 @@ add_custom_target(contact_sheet
   COMMENT "Contact sheet of data/ at ${CMAKE_BINARY_DIR}/contact-sheet.jpg"
   VERBATIM)
 
-# The icons live outside data/ (which holds exactly what the show loads).
+# The icons live outside data/ (which holds exactly what the show loads);
+# quarrymoth.ico, the same picture for the Windows program's resources, beside them.
 set(QUARRYMOTH_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(ICONS_STAMP ${CMAKE_BINARY_DIR}/icons.stamp)
 add_custom_command(OUTPUT ${ICONS_STAMP}
   COMMAND picture_generator --icons ${QUARRYMOTH_ICON_DIR}
+  COMMAND picture_generator --windows-icon ${CMAKE_BINARY_DIR}/quarrymoth.ico
   COMMAND ${CMAKE_COMMAND} -E touch ${ICONS_STAMP}
   DEPENDS picture_generator
   COMMENT "Painting the desktop icons"

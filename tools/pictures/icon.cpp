@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "painters.h"
 #include "png_file.h"
@@ -62,14 +65,25 @@ void paint_icon(Image &img, Image &alpha) {
     paint_sdf(alpha, 0, 0, S, S, tile, {1, 1, 1}, 1, BLEND_OVER);
 }
 
+const int windows_icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
+const int windows_icon_size_count = sizeof windows_icon_sizes / sizeof windows_icon_sizes[0];
+
+// The icon at n pixels a side: its colour and its coverage.
+static void paint_icon_at(int n, Image &colour, Image &alpha) {
+    int big = n * icon_supersampling;
+    colour = image_new(big, big, {0, 0, 0});
+    alpha = image_new(big, big, {0, 0, 0});
+    paint_icon(colour, alpha);
+    colour = image_shrink(colour, icon_supersampling);
+    alpha = image_shrink(alpha, icon_supersampling);
+    image_clamp(colour);
+}
+
 bool icons_write(const std::string &dir) {
     for (int i = 0; i < icon_size_count; i++) {
-        int n = icon_sizes[i], big = n * icon_supersampling;
-        Image colour = image_new(big, big, {0, 0, 0}), alpha = image_new(big, big, {0, 0, 0});
-        paint_icon(colour, alpha);
-        colour = image_shrink(colour, icon_supersampling);
-        alpha = image_shrink(alpha, icon_supersampling);
-        image_clamp(colour);
+        int n = icon_sizes[i];
+        Image colour, alpha;
+        paint_icon_at(n, colour, alpha);
         std::string folder = dir + "/" + std::to_string(n) + "x" + std::to_string(n) + "/apps";
         std::error_code error;
         std::filesystem::create_directories(folder, error);
@@ -80,4 +94,48 @@ bool icons_write(const std::string &dir) {
         if (!png_write_rgba(folder + "/quarrymoth.png", colour, alpha)) return false;
     }
     return true;
+}
+
+static void put_le(std::vector<unsigned char> &out, unsigned value, int bytes) {
+    for (int i = 0; i < bytes; i++) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+bool windows_icon_write(const std::string &path) {
+    // Each size as a PNG (the icon file's form since Windows Vista), made
+    // through a scratch file beside the icon.
+    std::vector<std::vector<unsigned char>> images;
+    for (int i = 0; i < windows_icon_size_count; i++) {
+        Image colour, alpha;
+        paint_icon_at(windows_icon_sizes[i], colour, alpha);
+        std::string scratch = path + ".part.png";
+        if (!png_write_rgba(scratch, colour, alpha)) return false;
+        std::ifstream in(scratch, std::ios::binary);
+        images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.close();
+        std::remove(scratch.c_str());
+    }
+    // ICONDIR, one ICONDIRENTRY a size (0 stands for 256), then the images.
+    std::vector<unsigned char> file;
+    put_le(file, 0, 2);
+    put_le(file, 1, 2);
+    put_le(file, static_cast<unsigned>(windows_icon_size_count), 2);
+    unsigned offset = 6 + 16 * static_cast<unsigned>(windows_icon_size_count);
+    for (int i = 0; i < windows_icon_size_count; i++) {
+        int n = windows_icon_sizes[i];
+        put_le(file, n >= 256 ? 0 : static_cast<unsigned>(n), 1);
+        put_le(file, n >= 256 ? 0 : static_cast<unsigned>(n), 1);
+        put_le(file, 0, 1);   // no palette
+        put_le(file, 0, 1);
+        put_le(file, 1, 2);   // planes
+        put_le(file, 32, 2);  // bits a pixel
+        put_le(file, static_cast<unsigned>(images[i].size()), 4);
+        put_le(file, offset, 4);
+        offset += static_cast<unsigned>(images[i].size());
+    }
+    for (const std::vector<unsigned char> &image : images) file.insert(file.end(), image.begin(), image.end());
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    bool ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "%s: cannot write the icon\n", path.c_str());
+    return ok;
 }

@@ -24,3 +24,12 @@ void paint_icon(Image &colour, Image &alpha);
 // Writes <dir>/<n>x<n>/apps/quarrymoth.png for every size, making the
 // folders; false (after printing why) when a file cannot be written.
 bool icons_write(const std::string &dir);
+
+// The sizes of the Windows program's icon file.
+extern const int windows_icon_sizes[];
+extern const int windows_icon_size_count;
+
+// Writes the Windows icon file (.ico): every size of windows_icon_sizes from
+// the same drawing, each a 32-bit PNG; false (after printing why) when it
+// cannot be written.
+bool windows_icon_write(const std::string &path);

@@ -5,6 +5,7 @@
 //   pictures --timings <data-dir>                the same, with the processor time of each picture
 //   pictures --contact-sheet <data-dir> <file>   labelled thumbnails of <data-dir>
 //   pictures --icons <dir>                       the desktop icons, <dir>/<n>x<n>/apps/quarrymoth.png
+//   pictures --windows-icon <file.ico>           the Windows program's icon, the same picture
 //
 // Output depends on nothing but this program: the same bytes on every run.
 #include <atomic>
@@ -90,10 +91,16 @@ int main(int argc, char **argv) {
         std::printf("pictures: %d icons written to %s\n", icon_size_count, argv[2]);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--windows-icon") == 0) {
+        if (!windows_icon_write(argv[2])) return 1;
+        std::printf("pictures: %d sizes written to %s\n", windows_icon_size_count, argv[2]);
+        return 0;
+    }
     std::fprintf(stderr,
                  "usage: pictures <data-dir>\n"
                  "       pictures --timings <data-dir>\n"
                  "       pictures --contact-sheet <data-dir> <file.jpg>\n"
-                 "       pictures --icons <dir>\n");
+                 "       pictures --icons <dir>\n"
+                 "       pictures --windows-icon <file.ico>\n");
     return 2;
 }

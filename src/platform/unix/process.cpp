@@ -64,3 +64,26 @@ void varnNoBusAutolaunch() {
     // once instead of autolaunching a bus for the X display.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
+
+const int varn_installed_tree = 1;
+
+void varnUtf8Arguments(int *, char ***) {}
+
+FILE *varnOpenFile(const char *path, const char *mode) { return fopen(path, mode); }
+
+int varnCurrentDirectory(char *out, size_t size) { return getcwd(out, size) != nullptr; }
+
+int varnChangeDirectory(const char *path) { return chdir(path) == 0 ? 0 : errno; }
+
+int varnPathKind(const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return PATH_MISSING;
+    if (S_ISREG(st.st_mode)) return PATH_FILE;
+    return S_ISDIR(st.st_mode) ? PATH_DIRECTORY : PATH_OTHER;
+}
+
+std::string varnNativePath(const std::string &path) { return path; }
+
+FILE *varnOptionErrorStream() { return stderr; }
+
+void varnReportOptionError(FILE *) {}

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/win32/wide_text.h"
 #include "platform/window.h"
 
 int varnMessageBoxScreen() { return 1; }  // the desktop
@@ -28,7 +29,9 @@ void varnShowMessageBox(int fatal, const char *text) {
     UINT icon = fatal ? MB_ICONERROR : MB_ICONWARNING;
     UINT_PTR poll = SetTimer(nullptr, 0, 50, on_interrupt_poll);
     // In front of the show's window, which may be full screen.
-    MessageBoxA(nullptr, text, SHOW_TITLE, MB_OK | icon | MB_SETFOREGROUND | MB_TOPMOST);
+    // The texts are UTF-8 (a file name may be in any script): the wide call.
+    MessageBoxW(nullptr, varnWideText(text).c_str(), varnWideText(SHOW_TITLE).c_str(),
+                MB_OK | icon | MB_SETFOREGROUND | MB_TOPMOST);
     if (poll) KillTimer(nullptr, poll);
     // The interrupt ends the program as it would have without the box: a
     // fatal error goes on to its exit code; after a warning the quit is at
