@@ -264,7 +264,8 @@ int varnSoundHeardAt(int64_t at_ns, int64_t *frame) {
     std::lock_guard<std::mutex> hold(sound_device.lock);
     if (generation != active_generation.load() || sound_device.mix.mixes == 0) return 0;
     double raw = static_cast<double>(output_base) + heard - sound_device.delay_frames;
-    double smooth = varnHeardFilterStep(&heard_filter, raw, heard_ns, sound_device.rate);
+    double ceiling = static_cast<double>(sound_device.frames_mixed) - sound_device.delay_frames;
+    double smooth = varnHeardFilterStep(&heard_filter, raw, ceiling, heard_ns, sound_device.rate);
     double at = smooth + static_cast<double>(at_ns - heard_ns) * sound_device.rate / 1e9;
     *frame = static_cast<int64_t>(at < 0 ? 0 : at);
     return 1;

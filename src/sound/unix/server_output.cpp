@@ -109,8 +109,11 @@ static int connect_stream() {
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
+    // Not held monotonic by libpulse: a correction of its interpolation is
+    // seen as it is, and smoothed by the device.
     pa_stream_flags_t flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
-                                                             PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+                                                             PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
+                                                             PA_STREAM_NOT_MONOTONIC);
     if (pa_stream_connect_playback(s, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         server.stream_state = STREAM_FAILED;
         return 0;
@@ -315,10 +318,14 @@ static int server_heard(double *frame, int64_t *at_ns) {
     pa_usec_t usec = 0;
     int known = server.stream && server.stream_state == STREAM_READY && pa_stream_get_time(server.stream, &usec) >= 0;
     *at_ns = varnSoundNowNs();
+    int64_t written = server.written;
     pa_threaded_mainloop_unlock(server.loop);
     // 0 until the first frame is heard (while the buffer fills).
     if (!known || usec == 0) return 0;
-    *frame = static_cast<double>(usec) * server.rate / 1e6;
+    // The interpolation runs on while the server waits for data (a stream
+    // starved): nothing past what was written can be heard.
+    double heard = static_cast<double>(usec) * server.rate / 1e6;
+    *frame = heard < written ? heard : static_cast<double>(written);
     return 1;
 }
 
