@@ -6,8 +6,8 @@
 // pulls them); its own timing of the stream, interpolated between the
 // automatic updates, says which frame is heard now. The connection to the
 // server stays while the show plays: when it fails (the server killed) a new
-// one is made about every 300 ms, and what the server says of its sinks (a
-// default sink or none) tells when a stream is worth opening again.
+// one is made about every 300 ms, and whether the server has a sink tells
+// when a stream is worth opening again.
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -134,14 +134,24 @@ static void drop_stream() {
 
 // --- the connection (loop thread) ------------------------------------------------
 
-static void on_server(pa_context *, const pa_server_info *info, void *) {
-    if (info) server.sink_state = info->default_sink_name && info->default_sink_name[0] ? 1 : 0;
+// The server's sinks counted (PipeWire's names a default sink, "@DEFAULT_SINK@",
+// also when it has none).
+static void on_sink(pa_context *, const pa_sink_info *info, int eol, void *userdata) {
+    int *count = static_cast<int *>(userdata);
+    if (!eol) {
+        if (info) (*count)++;
+        return;
+    }
+    if (eol > 0) server.sink_state = *count > 0 ? 1 : 0;
+    delete count;
 }
 
 static void ask_sinks(pa_mainloop_api *, pa_time_event *event, const struct timeval *, void *) {
     if (server.context && pa_context_get_state(server.context) == PA_CONTEXT_READY) {
-        pa_operation *op = pa_context_get_server_info(server.context, on_server, nullptr);
+        int *count = new int(0);
+        pa_operation *op = pa_context_get_sink_info_list(server.context, on_sink, count);
         if (op) pa_operation_unref(op);
+        else delete count;
     }
     pa_context_rttime_restart(server.context, event, pa_rtclock_now() + ask_every_usec);
 }
