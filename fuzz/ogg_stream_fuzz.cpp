@@ -24,7 +24,8 @@ namespace {
 
 // The mixes after the open: 64 buffers of 1024 frames, 1.5 s at 44100 Hz.
 const int play_buffers = 64;
-float out[2 * SOUND_BUFFER_FRAMES];
+const int buffer_frames = 1024;
+float out[2 * buffer_frames];
 float mono[8192];
 
 void check_samples(const float *samples, int count, const char *where) {
@@ -37,8 +38,8 @@ void check_samples(const float *samples, int count, const char *where) {
 
 void mix(SoundStream *stream, int buffers) {
     for (int i = 0; i < buffers; i++) {
-        varnSoundMix(out, SOUND_BUFFER_FRAMES);
-        check_samples(out, 2 * SOUND_BUFFER_FRAMES, "the mix");
+        varnSoundMix(out, buffer_frames);
+        check_samples(out, 2 * buffer_frames, "the mix");
         varnStreamNotifyEnd(stream);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "platform/present.h"
+#include "platform/swap_times.h"
 #include "platform/video_driver.h"
 
 int depth_bits = 0;
@@ -307,6 +309,9 @@ void varnSwapBuffers() {
     // loader's 151 frames then all at its end, instead of beside its work).
     glFlush();
     varnPresentNext();
+    varnNoteSwap(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count());
 }
 
 // Releases the context and destroys the window of one set, where they exist.

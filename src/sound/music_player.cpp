@@ -141,7 +141,8 @@ void varnMusicClose() {
 
 void varnMusicCheck() {
     if (!music_stream) return;
-    varnSoundCheck();  // a lost device, or one back
+    // A lost output, or one back: the stream goes on where the clock is.
+    if (varnSoundCheck()) varnStreamResync(music_stream);
     int code = varnStreamGetError(music_stream);
     if (code != SOUND_OK) music_file_fatal(code);
 }

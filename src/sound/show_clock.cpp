@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "core/timer.h"
+#include "platform/swap_times.h"
 #include "platform/window.h"
 #include "sound/music_player.h"
 #include "sound/sound_stream.h"
+#include "sound/sound_output.h"
 #include "sound/stream_clock.h"
 
 float music_tempo = 0.0f;
@@ -37,7 +39,9 @@ float varnGetTime() {
     }
     if (!music_stream) return 0.0f;
     varnMusicCheck();
-    return varnMsToPatterns(varnStreamGetTime(music_stream), music_tempo);
+    // The sound heard when this frame's picture reaches the screen.
+    int64_t frame = varnStreamGetFrameAt(music_stream, varnNextSwapNs(varnSoundNowNs()));
+    return varnMsToPatterns(static_cast<int>(frame * 1000 / music_stream->rate), music_tempo);
 }
 
 void varnSeek(float t) { varnSeekMs(varnPatternsToMs(t, music_tempo)); }

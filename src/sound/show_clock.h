@@ -2,7 +2,9 @@
 //
 // One pattern is 16 beats at `music_tempo` beats per minute. The clock has no
 // time of its own: it reads the stream position, so picture and music cannot
-// drift apart, and seeking the stream seeks the show. Pausing freezes the
+// drift apart, and seeking the stream seeks the show. The position read is
+// the one heard at the moment the frame being drawn reaches the screen (the
+// next swap, platform/swap_times.h), not when its drawing starts. Pausing freezes the
 // reported time and puts the stream back to it on every read (the stream
 // itself keeps playing). `paused_at` 0.0 doubles as "running", so a pause
 // taken at exactly 0.0 does not hold. Main thread only.

@@ -1,68 +1,36 @@
-// The audio device over SDL2 and the per-buffer mix.
+// The sound device: the output chosen, its loss and return, and the mix.
 #include "sound/sound_device.h"
 
-#include <SDL.h>
-
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <thread>
-#include <vector>
 
 #include "core/fatal.h"
-#include "sound/driver_messages.h"
-#include "sound/server_latency.h"
+#include "sound/heard_filter.h"
 #include "sound/sound_gain.h"
-#include "sound/sound_stream.h"
-#include "sound/stream_clock.h"
 
 SoundDevice sound_device;
 
-// How long closing a device may take before it is left behind.
-static const int close_wait_ms = 300;
-// Between attempts to reopen a lost device.
-static const int reopen_every_ms = 1000;
-// The applied latency follows the server's answers by at most this share of
-// the time that passes (2%: no one sees the picture run that much faster or
-// slower), except in the first second after the first answer, where each
-// answer is taken at once.
-static const double latency_slew = 0.02;
-static const int64_t latency_settle_ns = 1000000000;
-// A new stream's answers are left out for this long after the device opens
-// (the clock counts one buffer meanwhile): while SDL fills the server's
-// buffer, they count silence that is never heard before the music.
-static const int64_t latency_ignore_ns = 1000000000;
-
-// Serialises the mixes (the SDL device's thread, the silent thread) with
-// detaching; the mixer allowed to touch the stream is the one whose
-// generation is active (0: the silent thread).
+// Serialises the mixes (an output's thread, the silent output's) with
+// detaching; the output allowed to touch the source is the one whose
+// generation is active; one opened again becomes active at its first pull.
 static std::mutex mix_lock;
 static std::atomic<unsigned> active_generation{0};
+static std::atomic<unsigned> pending_generation{0};
 static unsigned last_generation = 0;
-static char device_driver[64];  // the SDL driver the real device was opened with
 
-// The applied latency and the server's answers (under sound_device.lock).
-struct LatencyFollow {
-    int known;             // an answer was taken since the device opened
-    unsigned serial;
-    double measured;       // frames, smoothed
-    double applied;        // frames, what the mix record carries
-    int64_t first_ns;      // when the first answer was taken
-    int64_t opened_ns;     // when the device opened
-};
-static LatencyFollow latency_follow;
-// The latest mixes of the real device: when each ran and up to which device
-// frame the server had been given by then (under sound_device.lock).
-struct MixMoment {
-    int64_t time_ns;
-    int64_t end;
-};
-#define LATENCY_MIXES 64
-static MixMoment latency_mixes[LATENCY_MIXES];
-static int latency_mix_next = 0;
+// The real output (the server's stream or SDL's), while one plays or is
+// being opened again; the silent output stands in meanwhile.
+static const SoundOutputKind *real_output = nullptr;
+static int silent_running = 0;
+enum RealState { REAL_NONE, REAL_PLAYING, REAL_LOST, REAL_REOPENING };
+static int real_state = REAL_NONE;
+
+// Under sound_device.lock: the device frame of the active output's first
+// frame, and the smoothed heard position of it.
+static int64_t output_base = 0;
+static HeardFilter heard_filter;
 
 static int sound_error = SOUND_OK;
 
@@ -72,214 +40,47 @@ int varnSoundGetError() { return sound_error; }
 
 void varnSoundSetError(int code) { sound_error = code; }
 
-int64_t varnSoundNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+static void mix_at(float *out, int frames, int64_t queued, int64_t now, unsigned generation);
 
-static void mix_at(float *out, int frames, int64_t now, unsigned generation);
-
-static void SDLCALL device_callback(void *user, Uint8 *buffer, int bytes) {
-    unsigned generation = static_cast<unsigned>(reinterpret_cast<uintptr_t>(user));
-    mix_at(reinterpret_cast<float *>(buffer), bytes / static_cast<int>(2 * sizeof(float)), varnSoundNowNs(),
-           generation);
-}
-
-// --- the silent thread -------------------------------------------------------
-// Mixes one buffer at each multiple of the buffer's duration after its start,
-// by the monotonic clock, into nowhere.
-
-struct SilentThread {
-    std::thread thread;
-    std::mutex lock;
-    std::condition_variable wake;
-    int stop;
-    int64_t start_ns;     // when the device frame `start_frame` was due
-};
-// Never destroyed: a program that ends with the thread still running (a
-// fatal error mid-show) must not run std::thread's destructor on it.
-static SilentThread &silent = *new SilentThread();
-
-static void silent_run(int frames) {
-    std::vector<float> buffer(2 * static_cast<size_t>(frames));
-    int64_t k = 0;
-    std::unique_lock<std::mutex> hold(silent.lock);
-    while (!silent.stop) {
-        int64_t due = silent.start_ns + k * frames * 1000000000LL / sound_device.rate;
-        if (varnSoundNowNs() < due) {
-            silent.wake.wait_until(hold, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due)));
-            continue;
-        }
-        hold.unlock();
-        mix_at(buffer.data(), frames, due, 0);
-        hold.lock();
-        k++;
-    }
-}
-
-// Starts mixing silently from the next device frame on, as if its mix was
-// due at `start_ns`.
-static void silent_start(int64_t start_ns) {
-    silent.stop = 0;
-    silent.start_ns = start_ns;
-    active_generation = 0;
-    int frames = sound_device.buffer_frames > 0 ? sound_device.buffer_frames : SOUND_BUFFER_FRAMES;
-    silent.thread = std::thread(silent_run, frames);
-}
-
-static void silent_stop() {
-    if (!silent.thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> hold(silent.lock);
-        silent.stop = 1;
-    }
-    silent.wake.notify_all();
-    silent.thread.join();  // it only waits on the clock or mixes one buffer
-}
-
-// --- closing without waiting for good ------------------------------------------
-
-struct CloseJob {
-    std::mutex lock;
-    std::condition_variable finished;
-    int done = 0;
-};
-
-// Closes the SDL device `id` (which joins its thread) and, with `quit`, the
-// audio subsystem, on a thread of its own; 1 when that was done within
-// close_wait_ms, 0 when it is left behind (the device waits on a suspended
-// or stuck server).
-static int close_sdl_device(SDL_AudioDeviceID id, int quit) {
-    std::shared_ptr<CloseJob> job = std::make_shared<CloseJob>();
-    std::thread closer([job, id, quit] {
-        if (id) SDL_CloseAudioDevice(id);
-        if (quit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        std::lock_guard<std::mutex> hold(job->lock);
-        job->done = 1;
-        job->finished.notify_all();
-    });
-    std::unique_lock<std::mutex> hold(job->lock);
-    int done = job->finished.wait_for(hold, std::chrono::milliseconds(close_wait_ms), [&] { return job->done; });
-    hold.unlock();
-    if (done) closer.join();
-    else closer.detach();
-    return done;
+static void output_pull(float *out, int frames, int64_t queued, int64_t at_ns, unsigned generation) {
+    mix_at(out, frames, queued, at_ns, generation);
 }
 
 static void reset_mix_record() {
     std::lock_guard<std::mutex> hold(sound_device.lock);
-    sound_device.stream = nullptr;
+    sound_device.source = nullptr;
+    sound_device.source_mix = nullptr;
+    sound_device.source_mixed = nullptr;
     sound_device.frames_mixed = 0;
+    sound_device.latency_frames = 0;
     SoundMixRecord &mix = sound_device.mix;
+    mix = SoundMixRecord{};
     mix.output = sound_device.output;
     mix.rate = sound_device.rate;
-    mix.latency_frames = sound_device.latency_frames;
-    latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), 0, varnSoundNowNs()};
-    mix.mixes = 0;
-    mix.mix_start = 0;
-    mix.mix_frames = 0;
-    mix.mix_time_ns = 0;
+    output_base = 0;
+    heard_filter = HeardFilter{};
 }
 
-// Starts SDL's audio with `driver` (null: SDL_AUDIODRIVER or SDL's own choice)
-// and opens its default device; the device id, or 0 with SDL's reason in
-// `why` and the audio subsystem stopped.
-static SDL_AudioDeviceID open_sdl_device(const char *driver, int rate, SDL_AudioSpec *have, char *why,
-                                         size_t why_size) {
-    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    int started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!started) {
-        snprintf(why, why_size, "%s", SDL_GetError());
-        return 0;
-    }
-    varnQuietDriverMessages();
-    SDL_AudioSpec want = {};
-    want.freq = rate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = SOUND_BUFFER_FRAMES;
-    want.callback = device_callback;
-    want.userdata = reinterpret_cast<void *>(static_cast<uintptr_t>(++last_generation));
-    // No allowed changes: SDL converts to whatever the hardware takes, so the
-    // mix always sees `rate` stereo floats.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, have, 0);
-    if (id == 0) {
-        snprintf(why, why_size, "%s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    return id;
+// Starts the silent output from the next device frame on, as if its first
+// pull were due at `start_ns`.
+static void silent_start(int64_t start_ns) {
+    unsigned generation = ++last_generation;
+    active_generation = generation;
+    char why[8];
+    sound_silent_output.open(sound_device.rate, start_ns, output_pull, generation, 0, why, sizeof why);
+    silent_running = 1;
 }
 
-// --- reopening a lost device ------------------------------------------------
-// A thread of its own closes the lost device, then tries to open the driver
-// again about once a second; the opened device (paused) waits for the main
-// thread to take it. The main thread never waits on it without a bound.
-
-struct Reopen {
-    std::thread thread;
-    std::mutex lock;
-    std::condition_variable wake;
-    int stop;
-    int done;                  // finished: `id` is the opened device, or 0
-    SDL_AudioDeviceID lost_id;
-    SDL_AudioDeviceID id;
-    unsigned generation;
-    int buffer_frames;
-    int ask_server;            // the latency thread knows the server's sinks
-};
-static Reopen &reopen = *new Reopen();  // never destroyed, as `silent`
-
-static void reopen_run() {
-    close_sdl_device(reopen.lost_id, 1);
-    std::unique_lock<std::mutex> hold(reopen.lock);
-    while (!reopen.stop) {
-        // A sound server is left alone until it says it has a sink again
-        // (SDL 2.26 crashes starting its audio on a server without one).
-        if (reopen.ask_server && varnServerSinkState() != 1) {
-            reopen.wake.wait_for(hold, std::chrono::milliseconds(100), [] { return reopen.stop != 0; });
-            continue;
-        }
-        hold.unlock();
-        SDL_AudioSpec have = {};
-        char why[256];
-        SDL_AudioDeviceID id = open_sdl_device(device_driver, sound_device.rate, &have, why, sizeof why);
-        hold.lock();
-        if (id) {
-            if (reopen.stop) {
-                hold.unlock();
-                close_sdl_device(id, 1);
-                hold.lock();
-                break;
-            }
-            reopen.id = id;
-            reopen.generation = last_generation;
-            reopen.buffer_frames = have.samples;
-            break;
-        }
-        reopen.wake.wait_for(hold, std::chrono::milliseconds(reopen_every_ms), [] { return reopen.stop != 0; });
-    }
-    reopen.done = 1;
-    reopen.wake.notify_all();
+static void silent_stop() {
+    if (!silent_running) return;
+    sound_silent_output.close();
+    silent_running = 0;
 }
 
-// Bounded: 1 when the thread ended (and was joined), 0 when it is left behind.
-static int reopen_finish() {
-    if (!reopen.thread.joinable()) return 1;
-    std::unique_lock<std::mutex> hold(reopen.lock);
-    reopen.stop = 1;
-    reopen.wake.notify_all();
-    int done = reopen.wake.wait_for(hold, std::chrono::milliseconds(close_wait_ms), [] { return reopen.done != 0; });
-    hold.unlock();
-    if (done) reopen.thread.join();
-    else reopen.thread.detach();
-    return done;
-}
-
-// The device stopped (SDL says so): the silent thread mixes on from where the
-// device would have been by now, and the reopening starts.
-static void lose_device() {
+// The real output stopped by itself: the silent output mixes on from where
+// the output would have been by now, and the output is asked once a frame
+// whether it can play again.
+static void lose_output() {
     int64_t due;
     {
         std::lock_guard<std::mutex> hold(sound_device.lock);
@@ -289,60 +90,84 @@ static void lose_device() {
     {
         std::lock_guard<std::mutex> hold(mix_lock);
         silent_start(due);
+        std::lock_guard<std::mutex> hold2(sound_device.lock);
+        heard_filter = HeardFilter{};
     }
-    varnServerLatencyForget();
+    real_output->close();
+    real_state = REAL_LOST;
     sound_device.lost = 1;
     varnNotef("the sound is lost (the sound device or its server went away); playing silently until it comes back");
-    reopen.stop = reopen.done = 0;
-    reopen.ask_server = strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0;
-    reopen.lost_id = sound_device.id;
-    reopen.id = 0;
-    sound_device.id = 0;
-    reopen.thread = std::thread(reopen_run);
 }
 
-// A reopened device takes over from the silent thread; the attached stream
-// resumes where the clock is, in step.
-static void take_back_device() {
-    reopen.thread.join();  // it has finished
-    SDL_AudioDeviceID id = reopen.id;
-    if (!id) return;
-    silent_stop();
-    SoundStream *stream;
-    {
-        std::lock_guard<std::mutex> hold(sound_device.lock);
-        stream = sound_device.stream;
+int varnSoundCheck() {
+    if (!sound_device.initialised || !real_output) return 0;
+    switch (real_state) {
+        case REAL_PLAYING:
+            if (!real_output->playing()) lose_output();
+            return 0;
+        case REAL_LOST:
+            if (real_output->ready()) {
+                unsigned generation = ++last_generation;
+                pending_generation = generation;
+                char why[128];
+                if (real_output->open(sound_device.rate, varnSoundNowNs(), output_pull, generation, 0, why,
+                                      sizeof why) > 0)
+                    real_state = REAL_REOPENING;
+                else
+                    pending_generation = 0;
+            }
+            return 0;
+        case REAL_REOPENING:
+            if (active_generation.load() == pending_generation.load()) {
+                // Its first pull has come: the silent output is idle now.
+                silent_stop();
+                pending_generation = 0;
+                real_state = REAL_PLAYING;
+                sound_device.lost = 0;
+                varnNotef("the sound is back");
+                return 1;
+            }
+            if (!real_output->playing()) {
+                // Failed before it played: tried again when it can be.
+                pending_generation = 0;
+                real_output->close();
+                real_state = REAL_LOST;
+            }
+            return 0;
+        default: return 0;
     }
-    int64_t at = stream ? varnStreamGetFrame(stream) : 0;
-    {
-        std::lock_guard<std::mutex> hold(mix_lock);
-        std::lock_guard<std::mutex> hold2(sound_device.lock);
-        sound_device.id = id;
-        sound_device.buffer_frames = reopen.buffer_frames;
-        sound_device.base_latency_frames = reopen.buffer_frames;
-        sound_device.latency_frames = reopen.buffer_frames + sound_device.delay_frames;
-        sound_device.mix.latency_frames = sound_device.latency_frames;
-        latency_follow = LatencyFollow{0, 0, 0.0, static_cast<double>(sound_device.latency_frames), 0, varnSoundNowNs()};
-        active_generation = reopen.generation;
-        sound_device.lost = 0;
-    }
-    if (stream) varnStreamSetFrame(stream, at);
-    SDL_PauseAudioDevice(id, 0);
-    varnNotef("the sound is back");
 }
 
-void varnSoundCheck() {
-    if (!sound_device.initialised || sound_device.output != SOUND_OUTPUT_DEVICE) return;
-    if (!sound_device.lost) {
-        if (SDL_GetAudioDeviceStatus(sound_device.id) == SDL_AUDIO_STOPPED) lose_device();
-        return;
+// The output a user's SDL_AUDIODRIVER asks for: a driver of SDL's other
+// than a sound server's means SDL's device; unset, or a server's, our own
+// stream on the server first.
+static int sdl_driver_asked() {
+    const char *driver = getenv("SDL_AUDIODRIVER");
+    if (!driver || !*driver) return 0;
+    return strcmp(driver, "pulseaudio") != 0 && strcmp(driver, "pulse") != 0 && strcmp(driver, "pipewire") != 0;
+}
+
+// Opens the first real output that plays; 0 with the reasons in `why`.
+static int open_real_output(int rate, char *why, size_t why_size) {
+    const SoundOutputKind *order[2] = {&sound_server_output, &sound_sdl_output};
+    int first = sdl_driver_asked() ? 1 : 0;
+    why[0] = 0;
+    for (int i = first; i < 2; i++) {
+        char reason[256];
+        unsigned generation = ++last_generation;
+        active_generation = generation;
+        int opened = order[i]->open(rate, varnSoundNowNs(), output_pull, generation, 1, reason, sizeof reason);
+        if (opened > 0) {
+            real_output = order[i];
+            real_state = REAL_PLAYING;
+            return 1;
+        }
+        size_t used = strlen(why);
+        snprintf(why + used, why_size - used, "%s%s", used ? "; " : "", reason);
+        if (opened < 0) break;
     }
-    int done;
-    {
-        std::lock_guard<std::mutex> hold(reopen.lock);
-        done = reopen.done;
-    }
-    if (done) take_back_device();
+    active_generation = 0;
+    return 0;
 }
 
 int varnSoundInit(int rate, int output) {
@@ -356,178 +181,133 @@ int varnSoundInit(int rate, int output) {
     }
     sound_device.output = output;
     sound_device.rate = rate;
-    sound_device.id = 0;
     sound_device.lost = 0;
-    if (output == SOUND_OUTPUT_MANUAL) {
-        // Nothing is queued ahead: what was mixed is what counts as heard.
-        sound_device.buffer_frames = 0;
-        sound_device.latency_frames = 0;
-        sound_device.base_latency_frames = 0;
-        reset_mix_record();
-        active_generation = 0;  // the caller mixes
-        sound_device.initialised = 1;
-        sound_error = SOUND_OK;
-        return 1;
-    }
-    SDL_AudioSpec have = {};
-    SDL_AudioDeviceID id = 0;
-    char why[256];
-    if (output == SOUND_OUTPUT_DEVICE) {
-        id = open_sdl_device(nullptr, rate, &have, why, sizeof why);
-        if (id == 0) {
-            varnNotef("no sound device (%s); playing silently in real time", why);
-            sound_device.output = SOUND_OUTPUT_SILENT;
-        }
-    }
+    sound_device.output_name = "";
+    real_output = nullptr;
+    real_state = REAL_NONE;
+    reset_mix_record();
     sound_device.initialised = 1;
     sound_error = SOUND_OK;
-    if (id == 0) {
-        // Heard nowhere: what was mixed is heard at once, on the monotonic clock.
-        sound_device.buffer_frames = SOUND_BUFFER_FRAMES;
-        sound_device.latency_frames = 0;
-        sound_device.base_latency_frames = 0;
-        reset_mix_record();
-        silent_start(varnSoundNowNs());
+    if (output == SOUND_OUTPUT_MANUAL) {
+        active_generation = 0;  // the caller mixes: nothing is queued ahead
         return 1;
     }
-    const char *driver = SDL_GetCurrentAudioDriver();
-    snprintf(device_driver, sizeof device_driver, "%s", driver ? driver : "");
-    sound_device.id = id;
-    sound_device.buffer_frames = have.samples;
-    // While a mix runs, the buffer filled by the previous one is being
-    // played: the count until the server tells its own.
-    sound_device.base_latency_frames = have.samples;
-    sound_device.latency_frames = have.samples + sound_device.delay_frames;
-    reset_mix_record();  // the device starts paused: nothing mixed yet
-    active_generation = last_generation;
-    // PulseAudio, or PipeWire's server behind SDL's own driver for it.
-    if (strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0) {
-        varnServerLatencyStart();
+    char why[512];
+    if (output == SOUND_OUTPUT_DEVICE) {
+        if (open_real_output(rate, why, sizeof why)) {
+            sound_device.output_name = real_output->name;
+            return 1;
+        }
+        varnNotef("no sound device (%s); playing silently in real time", why);
+        sound_device.output = SOUND_OUTPUT_SILENT;
+        std::lock_guard<std::mutex> hold(sound_device.lock);
+        sound_device.mix.output = SOUND_OUTPUT_SILENT;
     }
-    SDL_PauseAudioDevice(id, 0);
+    // Heard nowhere: what was mixed is heard at once, on the monotonic clock.
+    sound_device.output_name = sound_silent_output.name;
+    silent_start(varnSoundNowNs());
     return 1;
 }
 
 void varnSoundSetDelayMs(int ms) {
     std::lock_guard<std::mutex> hold(sound_device.lock);
     int frames = static_cast<int>(static_cast<int64_t>(ms) * (sound_device.rate ? sound_device.rate : SOUND_RATE) / 1000);
-    if (sound_device.output == SOUND_OUTPUT_DEVICE) {
-        sound_device.latency_frames += frames - sound_device.delay_frames;
-        latency_follow.applied += frames - sound_device.delay_frames;
-    }
-    sound_device.delay_frames = frames;
+    sound_device.delay_frames = sound_device.output == SOUND_OUTPUT_DEVICE ? frames : 0;
 }
 
 void varnSoundClose() {
     if (!sound_device.initialised) return;
     if (sound_device.output != SOUND_OUTPUT_MANUAL) {
-        int reopened_ended = reopen_finish();
         silent_stop();
-        varnServerLatencyStop();
-        SDL_AudioDeviceID id = sound_device.id;
-        if (!reopened_ended) {
-            sound_device.abandoned = 1;  // SDL's audio is the reopening thread's until the process ends
-        } else {
-            if (reopen.id && sound_device.lost) id = reopen.id;  // opened, never taken back
-            reopen.id = 0;
-            if (id && !close_sdl_device(id, 1)) sound_device.abandoned = 1;
-        }
+        if (real_output) real_output->finish();
     }
+    real_output = nullptr;
+    real_state = REAL_NONE;
     active_generation = 0;
-    sound_device.id = 0;
+    pending_generation = 0;
     sound_device.initialised = 0;
     sound_device.lost = 0;
+    sound_device.delay_frames = 0;
     reset_mix_record();
 }
 
-int varnSoundAttach(SoundStream *stream) {
+int varnSoundAttach(void *source, SoundSourceMix mix, SoundSourceMixed mixed) {
     if (!sound_device.initialised) {
         sound_error = SOUND_ERR_NOT_INITIALISED;
         return 0;
     }
     std::lock_guard<std::mutex> hold(sound_device.lock);
-    if (sound_device.stream && sound_device.stream != stream) {
+    if (sound_device.source && sound_device.source != source) {
         sound_error = SOUND_ERR_PLAY;
         return 0;
     }
-    sound_device.stream = stream;
+    sound_device.source = source;
+    sound_device.source_mix = mix;
+    sound_device.source_mixed = mixed;
     return 1;
 }
 
-void varnSoundDetach(SoundStream *stream) {
+void varnSoundDetach(void *source) {
     if (!sound_device.initialised) return;
     // Every mix holds mix_lock: taking it waits for a running one, after
-    // which the stream is no longer touched.
+    // which the source is no longer touched.
     std::lock_guard<std::mutex> hold(mix_lock);
     std::lock_guard<std::mutex> hold2(sound_device.lock);
-    if (sound_device.stream == stream) sound_device.stream = nullptr;
+    if (sound_device.source == source) sound_device.source = nullptr;
 }
 
-// The latency the mix record carries, under sound_device.lock: the server's
-// answers, each read against the mixes written by the moment it came and
-// smoothed, followed at a bounded rate, with the delay added.
-static void follow_latency(int64_t now, int frames) {
-    LatencyFollow &f = latency_follow;
-    int64_t usec, at_ns;
-    unsigned serial;
-    if (now - f.opened_ns >= latency_ignore_ns && varnServerLatencyRead(&usec, &at_ns, &serial)) {
-        if (!f.known || serial != f.serial) {
-            // What was written when the answer came, less what was queued
-            // then, is what was being heard then; run on in real time to now,
-            // it gives the latency of the mix starting now.
-            int64_t written = 0;
-            for (int i = 0; i < LATENCY_MIXES; i++) {
-                const MixMoment &m = latency_mixes[i];
-                if (m.time_ns && m.time_ns <= at_ns && m.end > written) written = m.end;
-            }
-            double heard = written - static_cast<double>(usec) * sound_device.rate / 1e6 +
-                           static_cast<double>(now - at_ns) * sound_device.rate / 1e9;
-            double answer = static_cast<double>(sound_device.frames_mixed) - heard;
-            if (answer < 0) answer = 0;
-            f.measured = f.known ? f.measured + (answer - f.measured) * 0.25 : answer;
-            if (!f.known) f.first_ns = now;
-            f.known = 1;
-            f.serial = serial;
-        }
-    }
-    double target = (f.known ? f.measured : sound_device.base_latency_frames) + sound_device.delay_frames;
-    if (!f.known || now - f.first_ns < latency_settle_ns) {
-        f.applied = target;
-    } else {
-        double step = latency_slew * frames;
-        if (target > f.applied + step) f.applied += step;
-        else if (target < f.applied - step) f.applied -= step;
-        else f.applied = target;
-    }
-    int latency = static_cast<int>(f.applied + (f.applied < 0 ? -0.5 : 0.5));
-    // The clock's real-time bound moves with the latency: a stream heard
-    // later runs that much behind real time, one heard sooner ahead of it.
-    if (sound_device.stream) sound_device.stream->origin_frame -= latency - sound_device.latency_frames;
-    sound_device.latency_frames = latency;
+int varnSoundHeardAt(int64_t at_ns, int64_t *frame) {
+    if (!sound_device.initialised || real_state != REAL_PLAYING) return 0;
+    unsigned generation = active_generation.load();
+    double heard;
+    int64_t heard_ns;
+    if (!real_output->heard(&heard, &heard_ns)) return 0;
+    std::lock_guard<std::mutex> hold(sound_device.lock);
+    if (generation != active_generation.load() || sound_device.mix.mixes == 0) return 0;
+    double raw = static_cast<double>(output_base) + heard - sound_device.delay_frames;
+    double ceiling = static_cast<double>(sound_device.frames_mixed) - sound_device.delay_frames;
+    double smooth = varnHeardFilterStep(&heard_filter, raw, ceiling, heard_ns, sound_device.rate);
+    double at = smooth + static_cast<double>(at_ns - heard_ns) * sound_device.rate / 1e9;
+    *frame = static_cast<int64_t>(at < 0 ? 0 : at);
+    return 1;
 }
 
-// One mix by the mixer of `generation`; the others (a device lost, or not yet
-// taken back) write silence.
-static void mix_at(float *out, int frames, int64_t now, unsigned generation) {
+// One mix by the output of `generation`; the others (an output lost, the
+// silent one once the real one is back) write silence.
+static void mix_at(float *out, int frames, int64_t queued, int64_t now, unsigned generation) {
     std::lock_guard<std::mutex> mixing(mix_lock);
+    if (generation != 0 && generation == pending_generation.load() && generation != active_generation.load()) {
+        // An output opened again takes over from here.
+        active_generation = generation;
+        std::lock_guard<std::mutex> hold(sound_device.lock);
+        output_base = sound_device.frames_mixed;
+        heard_filter = HeardFilter{};
+    }
     if (generation != active_generation.load()) {
         memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
         return;
     }
-    SoundStream *stream;
+    void *source;
+    SoundSourceMix source_mix;
+    SoundSourceMixed source_mixed;
     int64_t start;
+    int latency;
     {
         std::lock_guard<std::mutex> hold(sound_device.lock);
-        if (sound_device.output == SOUND_OUTPUT_DEVICE && generation != 0) follow_latency(now, frames);
-        sound_device.mix.latency_frames = sound_device.latency_frames;
-        stream = sound_device.stream;
+        latency = sound_device.output == SOUND_OUTPUT_MANUAL ? 0
+                                                             : static_cast<int>(queued) + sound_device.delay_frames;
+        sound_device.latency_frames = latency;
+        sound_device.mix.latency_frames = latency;
+        source = sound_device.source;
+        source_mix = sound_device.source_mix;
+        source_mixed = sound_device.source_mixed;
         start = sound_device.frames_mixed;
     }
-    if (stream)
-        varnStreamMix(stream, out, frames, start, now);
+    if (source)
+        source_mix(source, out, frames, start, now, latency);
     else
         memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
-    varnApplySoundGain(out, frames);  // the show's own volume, on what the output gets
+    varnApplySoundGain(out, frames);  // the show's own volume, on what every output gets
     {
         std::lock_guard<std::mutex> hold(sound_device.lock);
         sound_device.mix.mix_start = start;
@@ -535,10 +315,8 @@ static void mix_at(float *out, int frames, int64_t now, unsigned generation) {
         sound_device.mix.mix_time_ns = now;
         sound_device.mix.mixes++;
         sound_device.frames_mixed = start + frames;
-        latency_mixes[latency_mix_next] = MixMoment{now, start + frames};
-        latency_mix_next = (latency_mix_next + 1) % LATENCY_MIXES;
     }
-    if (stream) varnStreamNotifyEnd(stream);
+    if (source) source_mixed(source);
 }
 
-void varnSoundMix(float *out, int frames) { mix_at(out, frames, varnSoundNowNs(), active_generation.load()); }
+void varnSoundMix(float *out, int frames) { mix_at(out, frames, 0, varnSoundNowNs(), active_generation.load()); }

@@ -89,6 +89,12 @@ void varnStreamSetEndCallback(SoundStream *s, SoundStreamCallback callback, void
     s->end_user = user;
 }
 
+static void stream_mix(void *source, float *out, int frames, int64_t device_start, int64_t now_ns, int latency) {
+    varnStreamMix(static_cast<SoundStream *>(source), out, frames, device_start, now_ns, latency);
+}
+
+static void stream_mixed(void *source) { varnStreamNotifyEnd(static_cast<SoundStream *>(source)); }
+
 int varnStreamPlay(SoundStream *s, int paused) {
     {
         std::lock_guard<std::mutex> hold(sound_device.lock);
@@ -96,7 +102,7 @@ int varnStreamPlay(SoundStream *s, int paused) {
         s->origin_frame = s->hold_frame;
         s->origin_ns = varnSoundNowNs();
     }
-    if (!varnSoundAttach(s)) return -1;
+    if (!varnSoundAttach(s, stream_mix, stream_mixed)) return -1;
     return 0;
 }
 
@@ -133,6 +139,8 @@ void varnStreamSetFrame(SoundStream *s, int64_t frame) {
 }
 
 void varnStreamSetTime(SoundStream *s, int ms) { varnStreamSetFrame(s, varnStreamMsToFrame(s, ms)); }
+
+void varnStreamResync(SoundStream *s) { varnStreamSetFrame(s, varnStreamGetFrame(s)); }
 
 int varnStreamGetError(SoundStream *s) {
     std::lock_guard<std::mutex> hold(sound_device.lock);
@@ -184,7 +192,7 @@ static void put_frames(SoundStream *s, float **pcm, long n, float *out) {
     }
 }
 
-void varnStreamMix(SoundStream *s, float *out, int frames, int64_t device_start, int64_t now_ns) {
+void varnStreamMix(SoundStream *s, float *out, int frames, int64_t device_start, int64_t now_ns, int latency) {
     int seek = 0, paused;
     int64_t target = 0;
     unsigned serial;
@@ -198,7 +206,7 @@ void varnStreamMix(SoundStream *s, float *out, int frames, int64_t device_start,
             // run on from the request by then.
             if (sound_device.output != SOUND_OUTPUT_MANUAL && !s->paused) {
                 int64_t waited = now_ns > s->seek_ns ? now_ns - s->seek_ns : 0;
-                target += sound_device.latency_frames + waited * s->rate / 1000000000;
+                target += latency + waited * s->rate / 1000000000;
             }
         }
         serial = s->seek_serial;

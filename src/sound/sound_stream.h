@@ -85,8 +85,7 @@ struct SoundStream {
     SoundStreamCallback end_callback;
     void *end_user;
 
-    // The clock reader (stream_clock.cpp): main thread, under
-    // sound_device.lock; the mix moves origin_frame when the latency changes.
+    // The clock reader (stream_clock.cpp): main thread, under sound_device.lock.
     int64_t reader_segment;  // segment the last read fell in; -1 while holding
     int64_t reader_floor;    // the last position returned
     int64_t origin_frame;    // a position and the moment it held, bounding
@@ -118,8 +117,13 @@ int varnStreamGetError(SoundStream *stream);
 // back as the same millisecond.
 int64_t varnStreamMsToFrame(const SoundStream *stream, int ms);
 
-// The mix of one device buffer, from device frame `device_start` on (called
-// by varnSoundMix at monotonic time `now_ns`).
-void varnStreamMix(SoundStream *stream, float *out, int frames, int64_t device_start, int64_t now_ns);
+// Puts the stream where its clock is now: after the sound came back on an
+// output whose latency differs, the audio resumes in step with the picture.
+void varnStreamResync(SoundStream *stream);
+
+// The mix of one device buffer, from device frame `device_start` on, at
+// monotonic time `now_ns`, heard `latency` frames later (the device's mix
+// calls it through the source it was attached as).
+void varnStreamMix(SoundStream *stream, float *out, int frames, int64_t device_start, int64_t now_ns, int latency);
 // Calls the end callback if the end was reached and not yet reported.
 void varnStreamNotifyEnd(SoundStream *stream);

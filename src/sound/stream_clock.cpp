@@ -1,4 +1,5 @@
-// Heard position of a stream from the device's mix record and the segments.
+// Heard position of a stream: the output's own timing, or the device's mix
+// record where it has none, and the segments.
 #include "sound/stream_clock.h"
 
 #include "sound/sound_device.h"
@@ -7,6 +8,7 @@
 // The device frame being heard at `now`, or -1 before anything was mixed.
 static int64_t heard_device_frame(const SoundMixRecord *m, int64_t now) {
     if (m->mixes == 0) return -1;
+    if (m->timed) return m->heard_frame;
     int64_t end = m->mix_start + m->mix_frames;
     if (m->output == SOUND_OUTPUT_MANUAL) return end;
     int64_t heard_end = end - m->latency_frames;
@@ -58,12 +60,12 @@ int64_t varnStreamPositionAt(SoundStream *s, const SoundMixRecord *m, int64_t no
     // Never backwards: a mix that starts its audio a little behind where the
     // clock already was is waited for.
     if (pos < s->reader_floor) pos = s->reader_floor;
-    if (realtime) {
+    if (realtime && !m->timed) {
         // A device that takes its buffers faster than real time (in bursts,
         // or a clock running fast, as the dummy driver's does) would pull the
         // clock ahead: never report more than the real time elapsed since the
-        // origin.
-        // A negative latency (sound heard before the server says) runs the
+        // origin. (An output's own timing says what is heard: no bound.)
+        // A negative latency (sound heard before the device says) runs the
         // clock that much ahead on purpose.
         int64_t ahead = m->latency_frames < 0 ? -m->latency_frames : 0;
         int64_t bound = s->origin_frame + ahead + (now - s->origin_ns) * m->rate / 1000000000;
@@ -75,10 +77,17 @@ int64_t varnStreamPositionAt(SoundStream *s, const SoundMixRecord *m, int64_t no
     return pos;
 }
 
-int64_t varnStreamGetFrame(SoundStream *s) {
+int64_t varnStreamGetFrameAt(SoundStream *s, int64_t at_ns) {
+    int64_t heard = 0;
+    int timed = varnSoundHeardAt(at_ns, &heard);  // before the lock: it asks the output
     std::lock_guard<std::mutex> hold(sound_device.lock);
-    return varnStreamPositionAt(s, &sound_device.mix, varnSoundNowNs());
+    SoundMixRecord m = sound_device.mix;
+    m.timed = timed;
+    m.heard_frame = heard;
+    return varnStreamPositionAt(s, &m, at_ns);
 }
+
+int64_t varnStreamGetFrame(SoundStream *s) { return varnStreamGetFrameAt(s, varnSoundNowNs()); }
 
 int varnStreamGetTime(SoundStream *s) {
     return static_cast<int>(varnStreamGetFrame(s) * 1000 / s->rate);

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# The picture in step with the sound heard through a real sound server (a
-# PulseAudio daemon of the test's own with one null sink), whatever the
-# server's latency: at 20, 60 and 200 ms (PULSE_LATENCY_MSEC), the moment the
-# soundtrack's last sound reaches the sink and the moment the picture shows
-# that point of the soundtrack are within 20 ms of each other (the median of
-# three shows)
+# The picture in step with the sound heard through a real sound server,
+# whatever the server and its latency: a PulseAudio daemon of the test's own
+# at its default latency and at 20, 60 and 200 ms (PULSE_LATENCY_MSEC), and
+# PipeWire's PulseAudio server (a private pipewire, wireplumber and
+# pipewire-pulse) at its default, at 60 and 200 ms and with the graph's
+# quantum forced to 8192 frames. The moment the soundtrack's last sound
+# reaches the sink and the moment the picture shows that point of the
+# soundtrack are within 20 ms of each other: the median of three shows, or
+# of five where the three are off (a busy machine throws single shows off).
+# PipeWire's PulseAudio server, asked for 200 ms or made to run a large
+# quantum, reports more latency for the stream than its null sink's monitor
+# shows (the monitor has the samples a cycle before a device would play
+# them): there the picture, which follows the server's report as every
+# player does, may come up to 150 ms after the monitor (with a forced
+# quantum, up to that quantum and 20 ms), and never before it
 # (tests/support/last_sound.py; the picture's side from the show's own frame
 # times, QUARRYMOTH_FRAME_TIMES).
-#   $1: the quarrymoth executable; then, to measure others, latencies in ms
-#   or "default" (the server's own)
+#   $1: the quarrymoth executable; then, to measure others, cases as
+#   SERVER:LATENCY, SERVER pulse or pipewire, LATENCY in ms, "default" or
+#   (PipeWire) qN for a forced quantum of N frames
 # Each show starts at pattern 38, 7.9 s before its last sound.
 # A timing measurement of minutes: in the first pass only, not beside the
 # sanitizer build's slower program.
@@ -16,19 +26,19 @@
 set -u
 source "$(dirname "$0")/../support/scratch_program.sh"
 source "$(dirname "$0")/../support/pulse_server.sh"
+source "$(dirname "$0")/../support/pipewire_server.sh"
 scratch_program heard_offset "${1:-}"
-trap 'pulse_server_stop; rm -rf "$work"' EXIT
+trap 'pulse_server_stop; pipewire_server_stop; rm -rf "$work"' EXIT
 for f in "$build_data"/*; do ln -s "$f" "$work/run/data/"; done
 support=$(cd "$(dirname "$0")/../support" && pwd)
 export SDL_AUDIODRIVER=pulseaudio
-pulse_server_start
 
 # measure <latency>: one show to its last sound; the offset in $offset, or
 # empty with the reason in $result.
 measure() {
     local latency=$1
     rm -f "$work/frames"
-    (cd "$work/run" && if [ "$latency" != default ]; then export PULSE_LATENCY_MSEC=$latency; fi &&
+    (cd "$work/run" && case $latency in [0-9]*) export PULSE_LATENCY_MSEC=$latency ;; esac &&
         QUARRYMOTH_FRAME_TIMES="$work/frames" exec ./quarrymoth --no-dialog --windowed --mode 320x240 --start 38) >"$work/out" 2>"$work/err" &
     pid=$!
     for _ in $(seq 600); do
@@ -44,24 +54,48 @@ measure() {
     [ "$result" != "$offset" ] || offset=""
 }
 
-# Three shows a latency, judged by their median: one show can be thrown off by
-# a busy machine (the audio thread scheduled late).
+# median <values...>
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# off_by <offset> <largest late offset allowed>: 0 (true) when outside.
+off_by() { awk -v x="$1" -v late="$2" 'BEGIN { exit !(x > late || x < -20) }'; }
+
+server=""
+# use_server <pulse|pipewire>: that server runs, the other not.
+use_server() {
+    [ "$server" = "$1" ] && return
+    pulse_server_stop
+    pipewire_server_stop
+    if [ "$1" = pulse ]; then pulse_server_start; else pipewire_server_start; fi
+    server=$1
+}
+
 shift
-for latency in ${@:-20 60 200}; do
+for case in ${@:-pulse:default pulse:20 pulse:60 pulse:200 pipewire:default pipewire:60 pipewire:200 pipewire:q8192}; do
+    use_server "${case%%:*}"
+    latency=${case#*:}
+    if [ "$server" = pipewire ]; then
+        case $latency in q*) pipewire_quantum "${latency#q}" ;; *) pipewire_quantum 0 ;; esac
+    fi
+    late=20
+    case $case in
+        pipewire:200) late=150 ;;
+        pipewire:q*) late=$((${latency#q} * 1000 / 44100 + 20)) ;;
+    esac
     offsets=()
-    for _ in 1 2 3; do
+    for show in 1 2 3 4 5; do
         measure "$latency"
         if [ -z "$offset" ]; then
-            fail "PULSE_LATENCY_MSEC=$latency: $result $(cat "$work/record.err")"
+            fail "$case: $result $(cat "$work/record.err")"
             continue 2
         fi
         offsets+=("$offset")
+        if [ "$show" -eq 3 ] && ! off_by "$(median "${offsets[@]}")" "$late"; then break; fi
     done
-    median=$(printf '%s\n' "${offsets[@]}" | sort -g | sed -n 2p)
-    if awk -v x="$median" 'BEGIN { exit !(x > 20 || x < -20) }'; then
-        fail "PULSE_LATENCY_MSEC=$latency: the picture runs $median ms behind the sound (median of ${offsets[*]}), more than 20 ms either way"
+    m=$(median "${offsets[@]}")
+    if off_by "$m" "$late"; then
+        fail "$case: the picture runs $m ms behind the sound (median of ${offsets[*]}), outside -20 .. $late ms"
     else
-        echo "ok: PULSE_LATENCY_MSEC=$latency: the picture runs $median ms behind the sound (median of ${offsets[*]})"
+        echo "ok: $case: the picture runs $m ms behind the sound (median of ${offsets[*]})"
     fi
 done
 

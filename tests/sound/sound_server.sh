@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # The show through a real sound server (a PulseAudio daemon of the test's own
-# with one null sink), when the server misbehaves:
+# with one null sink; then PipeWire's, a private pipewire, wireplumber and
+# pipewire-pulse), when the server misbehaves:
 #   - SIGINT while the sink is suspended ends the program within a second;
-#   - the server killed and started again mid-show, and the only sink removed
-#     and added back: one line says the sound was lost, one that it came back;
-#     the sound is heard again within 3 s, in step (the soundtrack's last
-#     sound reaches the sink when the show's own clock says), and the show
-#     ends on time.
+#   - the server killed and started again mid-show, the only sink removed
+#     and added back, and PipeWire's three killed and started again: one
+#     line says the sound was lost, one that it came back; the sound is heard
+#     again within 3 s, in step (the soundtrack's last sound reaches the sink
+#     within 100 ms of the frame that shows it, by the show's own frame
+#     times), and the show ends on time.
 #   $1: the quarrymoth executable
 # Each show starts at pattern 37: 20.87 s of soundtrack to its end, the last
 # 6 s of it silent.
 set -u
 source "$(dirname "$0")/../support/scratch_program.sh"
 source "$(dirname "$0")/../support/pulse_server.sh"
+source "$(dirname "$0")/../support/pipewire_server.sh"
 scratch_program sound_server "${1:-}"
-trap 'pulse_server_stop; rm -rf "$work"' EXIT
+trap 'pulse_server_stop; pipewire_server_stop; rm -rf "$work"' EXIT
 for f in "$build_data"/*; do ln -s "$f" "$work/run/data/"; done
 support=$(cd "$(dirname "$0")/../support" && pwd)
 
@@ -28,7 +31,9 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Starts the show in the background ($pid); returns once its stream is on the
 # server, with the moment in $music_ms.
 start_show() {
-    (cd "$work/run" && exec ./quarrymoth --no-dialog --windowed --mode 320x240 --start $start) >"$work/out" 2>"$work/err" &
+    rm -f "$work/frames"
+    (cd "$work/run" && QUARRYMOTH_FRAME_TIMES="$work/frames" exec ./quarrymoth --no-dialog --windowed --mode 320x240 \
+        --start $start) >"$work/out" 2>"$work/err" &
     pid=$!
     for _ in $(seq 600); do
         if [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; then
@@ -77,11 +82,6 @@ if start_show; then
     pactl suspend-sink "$pulse_sink" 0
 fi
 
-# The last moment the soundtrack is heard, as a distance from its end (ms).
-tail_ms=$(ffmpeg -v info -nostats -i "$build_data/soundtrack.ogg" -af "areverse,silencedetect=n=-40dB:d=0.05" -f null - 2>&1 |
-    sed -n 's/.*silence_end: \([0-9.]*\).*/\1/p' | head -n 1)
-tail_ms=$(awk -v s="${tail_ms:-0}" 'BEGIN { printf "%d", s * 1000 }')
-
 # fault_case <case> <command that takes the sound away> <command that brings it back>
 fault_case() {
     local what=$1 away=$2 back=$3
@@ -126,21 +126,25 @@ PY
         cat "$work/record.err"
         return
     fi
-    local first last length in_step
+    local first length in_step
     first=$(( ${heard% *} - back_ms ))
-    last=${heard#* }
     length=$((exit_ms - music_ms))
-    # Where the soundtrack's last sound should be heard by the show's clock.
-    in_step=$((last - (exit_ms - tail_ms)))
+    # The frame that showed the soundtrack's last sound against the moment
+    # it reached the sink.
+    in_step=$(python3 "$support/last_sound.py" "$build_data/soundtrack.ogg" "$work/heard.raw" "$work/frames" 2>&1)
+    in_step=${in_step#offset_ms=}
+    in_step=${in_step%.*}
     if [ "$first" -gt 3000 ]; then
         fail "$what: the sound came back $first ms after the server did, more than 3 s"
-    elif [ "${in_step#-}" -gt 150 ]; then
-        fail "$what: the soundtrack's last sound reached the sink $in_step ms from where the show's clock put it"
+    elif ! [ "$in_step" -eq "$in_step" ] 2>/dev/null; then
+        fail "$what: no offset of the picture against the sound: $in_step"
+    elif [ "${in_step#-}" -gt 100 ]; then
+        fail "$what: the soundtrack's last sound reached the sink $in_step ms from the frame that shows it"
     elif [ $((length - rest_ms)) -gt 300 ] || [ $((rest_ms - length)) -gt 300 ]; then
         fail "$what: the show lasted $length ms from its music's start, expected $rest_ms"
     else
         echo "ok: $what: lost at +$((away_ms - music_ms)) ms, back at +$((back_ms - music_ms)) ms; sound again" \
-            "$first ms later; last sound $in_step ms from the clock's; show $length ms (expected $rest_ms)"
+            "$first ms later; last sound $in_step ms from its frame; show $length ms (expected $rest_ms)"
     fi
 }
 
@@ -149,5 +153,10 @@ fault_case "server killed and restarted" "$restart_server" "pulse_server_start"
 sink_module() { pactl list short modules | awk '$2 == "module-null-sink" { print $1 }'; }
 fault_case "the only sink removed and added back" 'pactl unload-module $(sink_module)' \
     'pactl load-module module-null-sink sink_name=$pulse_sink rate=44100 >/dev/null'
+
+pulse_server_stop
+pipewire_server_start
+fault_case "PipeWire (pipewire, wireplumber, pipewire-pulse) killed and restarted" 'pipewire_server_kill 9' \
+    'pipewire_server_start'
 
 [ "$failures" -eq 0 ] || exit 1

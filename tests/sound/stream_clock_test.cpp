@@ -21,7 +21,7 @@ int64_t frames_in(int64_t ns) { return ns * rate / 1000000000; }
 // A device with one playing stream; the test plays the audio thread's part.
 struct SimulatedDevice {
     SoundStream stream{};
-    SoundMixRecord mix{SOUND_OUTPUT_DEVICE, rate, buffer, 0, 0, 0, 0};
+    SoundMixRecord mix{SOUND_OUTPUT_DEVICE, rate, buffer, 0, 0, 0, 0, 0, 0};
     int64_t frames_mixed = 0;
     int64_t stream_next = 0;  // stream frame the next mix starts with
     int64_t seek_error = 0;   // how far off the audio thread starts a seek

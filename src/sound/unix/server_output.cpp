@@ -1,0 +1,344 @@
+// The sound server's stream: a playback stream of our own on a PulseAudio
+// server (PipeWire's pipewire-pulse speaks the same protocol), through
+// libpulse's asynchronous API on a threaded main loop of its own.
+//
+// The server asks for samples when its buffer has room (the write callback
+// pulls them); its own timing of the stream, interpolated between the
+// automatic updates, says which frame is heard now. The connection to the
+// server stays while the show plays: when it fails (the server killed) a new
+// one is made about every 300 ms, and whether the server has a sink tells
+// when a stream is worth opening again.
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "sound/sound_output.h"
+
+// How long start-up waits for the server to answer, and for the stream.
+static const int answer_wait_ms = 2000;
+// How soon a lost connection is retried, and how often the sinks are asked.
+static const pa_usec_t reconnect_usec = 300 * 1000;
+static const pa_usec_t ask_every_usec = 250 * 1000;
+// The buffer asked of the server (its target length): 46 ms at 44100 Hz.
+// PULSE_LATENCY_MSEC, read by libpulse itself, stands instead where it is set.
+static const int target_frames = 2048;
+// What the desktop's mixer shows for the stream.
+static const char application_name[] = "Quarrymoth";
+static const char icon_name[] = "quarrymoth";
+static const char stream_name[] = "Soundtrack";
+
+enum ContextState { CONTEXT_NONE, CONTEXT_CONNECTING, CONTEXT_READY, CONTEXT_FAILED };
+enum StreamState { STREAM_NONE, STREAM_CONNECTING, STREAM_READY, STREAM_FAILED };
+
+struct ServerOutput {
+    pa_threaded_mainloop *loop;
+    pa_context *context;     // under the loop's lock
+    pa_stream *stream;       // under the loop's lock
+    pa_time_event *ask_timer;
+    std::atomic<int> context_state{CONTEXT_NONE};
+    std::atomic<int> sink_state{-1};  // 1 a default sink, 0 none, -1 not known
+    std::atomic<int> stream_state{STREAM_NONE};
+    int rate;
+    SoundPull pull;
+    unsigned generation;
+    int64_t written;         // frames handed to this stream (loop thread)
+};
+static ServerOutput &server = *new ServerOutput();  // never destroyed: its thread may outlive main
+
+static void connect_context();
+
+static int64_t usec_to_frames(pa_usec_t usec) { return static_cast<int64_t>(usec * server.rate / 1000000); }
+
+// --- the stream (loop thread) ----------------------------------------------------
+
+static void on_write(pa_stream *s, size_t bytes, void *) {
+    if (s != server.stream) return;
+    const size_t frame_bytes = 2 * sizeof(float);
+    while (bytes >= frame_bytes) {
+        void *data = nullptr;
+        size_t room = bytes;
+        if (pa_stream_begin_write(s, &data, &room) < 0 || !data) return;
+        room -= room % frame_bytes;
+        if (room == 0) {
+            pa_stream_cancel_write(s);
+            return;
+        }
+        int frames = static_cast<int>(room / frame_bytes);
+        // What was handed over before and is not heard yet.
+        pa_usec_t heard_usec = 0;
+        int64_t heard = pa_stream_get_time(s, &heard_usec) >= 0 ? usec_to_frames(heard_usec) : 0;
+        int64_t queued = server.written - heard;
+        server.pull(static_cast<float *>(data), frames, queued > 0 ? queued : 0, varnSoundNowNs(), server.generation);
+        if (pa_stream_write(s, data, room, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        server.written += frames;
+        bytes -= room;
+    }
+}
+
+static void on_stream_state(pa_stream *s, void *) {
+    if (s != server.stream) return;
+    switch (pa_stream_get_state(s)) {
+        case PA_STREAM_READY: server.stream_state = STREAM_READY; break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED: server.stream_state = STREAM_FAILED; break;
+        default: break;
+    }
+}
+
+// Under the loop's lock: a new stream on the default sink.
+static int connect_stream() {
+    pa_sample_spec spec = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(server.rate), 2};
+    pa_proplist *props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+    pa_proplist_sets(props, PA_PROP_MEDIA_ICON_NAME, icon_name);
+    pa_stream *s = pa_stream_new_with_proplist(server.context, stream_name, &spec, nullptr, props);
+    pa_proplist_free(props);
+    if (!s) return 0;
+    server.stream = s;
+    server.written = 0;
+    server.stream_state = STREAM_CONNECTING;
+    pa_stream_set_state_callback(s, on_stream_state, nullptr);
+    pa_stream_set_write_callback(s, on_write, nullptr);
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(target_frames * 2 * sizeof(float));
+    // Playing starts once the buffer is full: no dropout while it fills.
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(-1);
+    // Not held monotonic by libpulse: a correction of its interpolation is
+    // seen as it is, and smoothed by the device.
+    pa_stream_flags_t flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
+                                                             PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
+                                                             PA_STREAM_NOT_MONOTONIC);
+    if (pa_stream_connect_playback(s, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+        server.stream_state = STREAM_FAILED;
+        return 0;
+    }
+    return 1;
+}
+
+// Under the loop's lock.
+static void drop_stream() {
+    if (!server.stream) return;
+    pa_stream_set_state_callback(server.stream, nullptr, nullptr);
+    pa_stream_set_write_callback(server.stream, nullptr, nullptr);
+    pa_stream_disconnect(server.stream);
+    pa_stream_unref(server.stream);
+    server.stream = nullptr;
+    server.stream_state = STREAM_NONE;
+}
+
+// --- the connection (loop thread) ------------------------------------------------
+
+// The server's sinks counted (PipeWire's names a default sink, "@DEFAULT_SINK@",
+// also when it has none).
+static void on_sink(pa_context *, const pa_sink_info *info, int eol, void *userdata) {
+    int *count = static_cast<int *>(userdata);
+    if (!eol) {
+        if (info) (*count)++;
+        return;
+    }
+    if (eol > 0) server.sink_state = *count > 0 ? 1 : 0;
+    delete count;
+}
+
+static void ask_sinks(pa_mainloop_api *, pa_time_event *event, const struct timeval *, void *) {
+    if (server.context && pa_context_get_state(server.context) == PA_CONTEXT_READY) {
+        int *count = new int(0);
+        pa_operation *op = pa_context_get_sink_info_list(server.context, on_sink, count);
+        if (op) pa_operation_unref(op);
+        else delete count;
+    }
+    pa_context_rttime_restart(server.context, event, pa_rtclock_now() + ask_every_usec);
+}
+
+static void retry(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *) {
+    api->time_free(event);
+    connect_context();
+}
+
+// The connection failed or ended: the stream with it; a new one shortly.
+static void drop_and_retry() {
+    server.context_state = CONTEXT_FAILED;
+    server.sink_state = -1;
+    if (server.stream) {
+        drop_stream();
+        server.stream_state = STREAM_FAILED;
+    }
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(server.loop);
+    if (server.ask_timer) api->time_free(server.ask_timer);
+    server.ask_timer = nullptr;
+    if (server.context) {
+        pa_context_set_state_callback(server.context, nullptr, nullptr);
+        pa_context_unref(server.context);
+        server.context = nullptr;
+    }
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), reconnect_usec);
+    api->time_new(api, &when, retry, nullptr);
+}
+
+static void on_context_state(pa_context *context, void *) {
+    if (context != server.context) return;
+    pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY) {
+        server.context_state = CONTEXT_READY;
+        server.ask_timer = pa_context_rttime_new(context, pa_rtclock_now(), ask_sinks, nullptr);
+    } else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+        drop_and_retry();
+    }
+}
+
+// Loop thread (or under its lock): a new connection, never spawning a server.
+static void connect_context() {
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(server.loop);
+    pa_proplist *props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, application_name);
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, icon_name);
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, icon_name);
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+    server.context = pa_context_new_with_proplist(api, application_name, props);
+    pa_proplist_free(props);
+    server.context_state = CONTEXT_CONNECTING;
+    if (!server.context) {
+        drop_and_retry();
+        return;
+    }
+    pa_context_set_state_callback(server.context, on_context_state, nullptr);
+    if (pa_context_connect(server.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && server.context)
+        drop_and_retry();
+}
+
+// Starts the loop and the first connection; 0 when libpulse cannot.
+static int start_loop() {
+    if (server.loop) return 1;
+    server.loop = pa_threaded_mainloop_new();
+    if (!server.loop) return 0;
+    pa_threaded_mainloop_lock(server.loop);
+    connect_context();
+    pa_threaded_mainloop_unlock(server.loop);
+    if (pa_threaded_mainloop_start(server.loop) < 0) {
+        if (server.context) pa_context_unref(server.context);
+        server.context = nullptr;
+        pa_threaded_mainloop_free(server.loop);
+        server.loop = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+// Waits up to answer_wait_ms for `done` to say yes; 1 if it did.
+template <typename Done>
+static int wait_for(Done done) {
+    for (int waited = 0; waited < answer_wait_ms; waited += 5) {
+        if (done()) return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+// --- the output (main thread) ----------------------------------------------------
+
+static void server_close() {
+    if (!server.loop) return;
+    pa_threaded_mainloop_lock(server.loop);
+    drop_stream();
+    pa_threaded_mainloop_unlock(server.loop);
+}
+
+static void server_finish() {
+    if (!server.loop) return;
+    pa_threaded_mainloop_lock(server.loop);
+    drop_stream();
+    if (server.context) {
+        pa_context_set_state_callback(server.context, nullptr, nullptr);
+        if (server.ask_timer) pa_threaded_mainloop_get_api(server.loop)->time_free(server.ask_timer);
+        pa_context_disconnect(server.context);
+        pa_context_unref(server.context);
+    }
+    server.context = nullptr;
+    server.ask_timer = nullptr;
+    pa_threaded_mainloop_unlock(server.loop);
+    // The loop thread only waits in poll() or runs the short callbacks above
+    // (a pull decodes one buffer).
+    pa_threaded_mainloop_stop(server.loop);
+    pa_threaded_mainloop_free(server.loop);
+    server.loop = nullptr;
+    server.context_state = CONTEXT_NONE;
+    server.sink_state = -1;
+    server.stream_state = STREAM_NONE;
+}
+
+static int server_open(int rate, int64_t, SoundPull pull, unsigned generation, int wait, char *why,
+                       size_t why_size) {
+    if (!start_loop()) {
+        snprintf(why, why_size, "libpulse cannot start its main loop");
+        return 0;
+    }
+    if (wait) {
+        // A server answers, or none does (no socket: at once).
+        wait_for([] { return server.context_state != CONTEXT_CONNECTING; });
+        if (server.context_state != CONTEXT_READY) {
+            snprintf(why, why_size, "no sound server answers");
+            server_finish();
+            return 0;
+        }
+        if (!wait_for([] { return server.sink_state >= 0; }) || server.sink_state == 0) {
+            snprintf(why, why_size, "the sound server has no sink");
+            return -1;
+        }
+    } else if (server.context_state != CONTEXT_READY) {
+        snprintf(why, why_size, "no sound server answers");
+        return 0;
+    }
+    pa_threaded_mainloop_lock(server.loop);
+    drop_stream();
+    server.rate = rate;
+    server.pull = pull;
+    server.generation = generation;
+    int connected = connect_stream();
+    pa_threaded_mainloop_unlock(server.loop);
+    if (!connected) {
+        snprintf(why, why_size, "the sound server refuses a stream");
+        server_close();
+        return -1;
+    }
+    if (!wait) return 1;
+    wait_for([] { return server.stream_state != STREAM_CONNECTING; });
+    if (server.stream_state != STREAM_READY) {
+        snprintf(why, why_size, "the sound server's stream %s",
+                 server.stream_state == STREAM_FAILED ? "failed" : "does not start");
+        server_close();
+        return -1;
+    }
+    return 1;
+}
+
+static int server_playing() { return server.stream_state == STREAM_READY || server.stream_state == STREAM_CONNECTING; }
+
+static int server_ready() { return server.context_state == CONTEXT_READY && server.sink_state == 1; }
+
+static int server_heard(double *frame, int64_t *at_ns) {
+    if (!server.loop) return 0;
+    pa_threaded_mainloop_lock(server.loop);
+    pa_usec_t usec = 0;
+    int known = server.stream && server.stream_state == STREAM_READY && pa_stream_get_time(server.stream, &usec) >= 0;
+    *at_ns = varnSoundNowNs();
+    int64_t written = server.written;
+    pa_threaded_mainloop_unlock(server.loop);
+    // 0 until the first frame is heard (while the buffer fills).
+    if (!known || usec == 0) return 0;
+    // The interpolation runs on while the server waits for data (a stream
+    // starved): nothing past what was written can be heard.
+    double heard = static_cast<double>(usec) * server.rate / 1e6;
+    *frame = heard < written ? heard : static_cast<double>(written);
+    return 1;
+}
+
+const SoundOutputKind sound_server_output = {
+    "server", server_open, server_close, server_finish, server_playing, server_ready, server_heard,
+};
