@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>  // getpid (mingw-w64 has it too)
+
 #include "platform/process.h"
 
 char devtools_output_dir[4096] = ".";
@@ -59,7 +61,7 @@ int varnDirectoryWritable(const char *path) {
     const char *sep = length > 0 && varnIsPathSeparator(path[length - 1]) ? "" : "/";
     int n = snprintf(probe, sizeof probe, "%s%s.quarrymoth-probe-%ld", path, sep, static_cast<long>(getpid()));
     if (n < 0 || static_cast<size_t>(n) >= sizeof probe) return ENAMETOOLONG;
-    FILE *file = fopen(probe, "wb");
+    FILE *file = varnOpenFile(probe, "wb");
     if (!file) return errno;
     fclose(file);
     remove(probe);
