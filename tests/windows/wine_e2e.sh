@@ -17,7 +17,8 @@
 #     Japanese, with Windows separators) and says to extract the whole zip;
 #   - a bad option with no console: a box with one line and --help;
 #   - --video through the stand-in encoder: the frames and the soundtrack
-#     it was given, a failing encoder's own words with the old file kept,
+#     it was given, a video ended early keeping its frames, a failing
+#     encoder's own words and a stalled one, each with the old file kept,
 #     the message saying where ffmpeg.exe was looked for, --jobs 2 refused
 #     with one line, and an encoder that does not outlive a killed program;
 #   - --capture of a set of show times at 640x480 into an accented folder
@@ -334,6 +335,17 @@ else
     fail "a failing encoder: exit code $rc, the file holds '$(head -c 40 "$video")'"
 fi
 ls "$videos" | grep -q part && fail "the failed video left a temporary file: $(ls "$videos")"
+# An encoder that takes nothing and does nothing: stopped after the stall
+# limit (60 s), the old file kept, no temporary file left.
+QUARRYMOTH_FAKE_ENCODER=stall start "$app" quarrymoth.exe --video "$video_windows" --from 6 --to 6.2
+finish 300
+if [ "$rc" = "$fatal_code" ] && [ "$(cat "$video")" = "yesterday's video" ] &&
+    grep -qF "quarrymoth: ffmpeg stalled writing $video_windows: no frame taken and no work done for 60 s" "$work/err" &&
+    ! ls "$videos" | grep -q part; then
+    pass "a stalled encoder: stopped after 60 s, the old file kept"
+else
+    fail "a stalled encoder: exit code $rc, in the folder: $(ls "$videos" | tr '\n' ' ')"
+fi
 start "$app" quarrymoth.exe --video "$video_windows" --jobs 2
 finish 120
 if [ "$rc" = "$fatal_code" ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -q '^quarrymoth: --jobs 2: on Windows' "$work/err"; then

@@ -372,6 +372,9 @@ static EncoderActivity encoder_activity() {
     if (GetFileAttributesExW(varnWideText(encoder.temp.c_str()).c_str(), GetFileExInfoStandard, &data))
         a.size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     a.ticks = processor_ticks(encoder.process);
+    // Wine reports the caller's own times for another process: there the
+    // encoder's time tells nothing (ours moves as we draw).
+    if (a.ticks == processor_ticks(GetCurrentProcess())) a.ticks = -1;
     IO_COUNTERS io;
     if (encoder.process && GetProcessIoCounters(encoder.process, &io))
         a.io = static_cast<long long>(io.ReadTransferCount + io.WriteTransferCount);

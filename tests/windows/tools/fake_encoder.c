@@ -7,6 +7,7 @@
  *   fail        says "fake encoder: Unknown encoder 'libx264'" and ends with 1
  *   slow=MS     waits MS milliseconds after each frame
  *   slow=MS,linger  the same, and after the last frame never ends
+ *   stall       reads nothing and does nothing, never ending
  * and it writes the frames taken so far to fake-encoder.frames beside
  * itself after each one (a heartbeat every 100 ms while it lingers).
  */
@@ -46,6 +47,7 @@ int main(void) {
         fprintf(stderr, "fake encoder: Unknown encoder 'libx264'\n");
         return 1;
     }
+    if (mode && wcscmp(mode, L"stall") == 0) Sleep(INFINITE);
     int width = 0, height = 0, fps = 0, inputs = 0;
     const wchar_t *from = L"", *length = L"", *audio = NULL, *pixel_format = L"";
     for (int i = 1; i + 1 < argc; i++) {
