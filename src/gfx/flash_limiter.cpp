@@ -97,25 +97,53 @@ void sample_pixels(const unsigned char *pixels, int width, int height, int bytes
                 static_cast<unsigned char>(counts[i] ? (sums[3 * i + k] + counts[i] / 2) / counts[i] : 0);
 }
 
+// 1 when a vertex changes the picture (dims it or keeps some of the picture before).
+int vertex_acts(int i) { return filter.vertex_mix[i] < 1.0f || filter.vertex_gain[i] < 1.0f; }
+
+// 1 when a cell changes the picture: any of its corners does (every cell
+// in the straightforward path).
+int cell_acts(int cx, int cy) {
+    if (!flash_limiter_fast_path) return 1;
+    int i = cy * FLASH_VERTEX_COLUMNS + cx;
+    return vertex_acts(i) || vertex_acts(i + 1) || vertex_acts(i + FLASH_VERTEX_COLUMNS) ||
+           vertex_acts(i + FLASH_VERTEX_COLUMNS + 1);
+}
+
 // The filter's grid over the frame in one pass, smoothly shaded: the shown
 // picture times 1 - mix added to the frame times mix x gain (the alpha).
-void filter_grid() {
+// Only the runs of cells that change the picture are drawn (the others
+// would blend it with itself); the rows of cells drawn are returned, for
+// the read-back.
+void filter_grid(int *first_row, int *last_row) {
     float s = static_cast<float>(gl.width) / gl.tex_width, t = static_cast<float>(gl.height) / gl.tex_height;
+    *first_row = FLASH_CELL_ROWS;
+    *last_row = -1;
     for (int vy = 0; vy < FLASH_CELL_ROWS; vy++) {
-        glBegin(GL_QUAD_STRIP);
-        for (int vx = 0; vx < FLASH_VERTEX_COLUMNS; vx++) {
-            float x = static_cast<float>(vx) / FLASH_CELL_COLUMNS;
-            for (int k = 1; k >= 0; k--) {
-                int row = vy + k;
-                float y = static_cast<float>(row) / FLASH_CELL_ROWS;
-                int i = row * FLASH_VERTEX_COLUMNS + vx;
-                float mix = filter.vertex_mix[i], keep = 1.0f - mix;
-                glColor4f(keep, keep, keep, mix * filter.vertex_gain[i]);
-                glTexCoord2f(x * s, y * t);
-                glVertex2f(x, y);
+        for (int cx = 0; cx < FLASH_CELL_COLUMNS;) {
+            if (!cell_acts(cx, vy)) {
+                cx++;
+                continue;
             }
+            int end = cx;
+            while (end < FLASH_CELL_COLUMNS && cell_acts(end, vy)) end++;
+            if (vy < *first_row) *first_row = vy;
+            *last_row = vy;
+            glBegin(GL_QUAD_STRIP);
+            for (int vx = cx; vx <= end; vx++) {
+                float x = static_cast<float>(vx) / FLASH_CELL_COLUMNS;
+                for (int k = 1; k >= 0; k--) {
+                    int row = vy + k;
+                    float y = static_cast<float>(row) / FLASH_CELL_ROWS;
+                    int i = row * FLASH_VERTEX_COLUMNS + vx;
+                    float mix = filter.vertex_mix[i], keep = 1.0f - mix;
+                    glColor4f(keep, keep, keep, mix * filter.vertex_gain[i]);
+                    glTexCoord2f(x * s, y * t);
+                    glVertex2f(x, y);
+                }
+            }
+            glEnd();
+            cx = end;
         }
-        glEnd();
     }
 }
 
@@ -133,13 +161,16 @@ void held_state() {
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
 }
 
-void read_frame(unsigned char *out) {
+// Rows y to y + n of the frame (bottom first) into the same rows of `frame`.
+void read_rows(unsigned char *frame, int y, int n) {
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glReadPixels(0, y, gl.width, n, GL_BGRA, GL_UNSIGNED_BYTE, frame + static_cast<size_t>(y) * gl.width * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 }
+
+void read_frame(unsigned char *out) { read_rows(out, 0, gl.height); }
 
 // The picture shown last over the frame through the grid, in a state of its own.
 void draw_held() {
@@ -185,10 +216,19 @@ void draw_held() {
     glShadeModel(GL_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-    filter_grid();
-    // What is shown now, for the next frame: read back (cheaper than a copy
-    // into the texture), uploaded when a frame keeps some of it.
-    read_frame(gl.history.data());
+    int first_row, last_row;
+    filter_grid(&first_row, &last_row);
+    // What is shown now, for the next frame: the frame as read, with the
+    // rows of cells drawn over read back again (cheaper than a copy into the
+    // texture), uploaded when a frame keeps some of it.
+    std::swap(gl.history, gl.frame);
+    if (last_row >= first_row) {
+        // The pixel rows the cells' quads cover, a row to spare either side.
+        int y0 = first_row * gl.height / FLASH_CELL_ROWS - 1, y1 = (last_row + 1) * gl.height / FLASH_CELL_ROWS + 1;
+        if (y0 < 0) y0 = 0;
+        if (y1 > gl.height) y1 = gl.height;
+        read_rows(gl.history.data(), y0, y1 - y0);
+    }
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -207,6 +247,7 @@ float step_seconds(float seconds) {
 }  // namespace
 
 int flash_limiter_off = 0;
+int flash_limiter_fast_path = 1;
 
 void varnFlashLimiterReset() { flash_filter_reset(&filter); }
 

@@ -31,6 +31,11 @@
 // measure what it does on top of the show's safe forms).
 extern int flash_limiter_off;
 
+// 1 (the default): the screen's limiter draws and reads back only the rows
+// of cells it changes; 0: the whole grid over the whole frame, the whole
+// frame read back (the same picture).
+extern int flash_limiter_fast_path;
+
 // The next frame starts the history afresh.
 void varnFlashLimiterReset();
 // Limits the frame just drawn; `seconds` of show time since the last one.

@@ -118,6 +118,34 @@ TEST(FlashLimiter, NoRateOfKeysMakesAFlashingSequence) {
     }
 }
 
+// Drawing only the cells it changes, and reading back only their rows,
+// gives the picture the whole grid over the whole frame gives.
+TEST(FlashLimiter, TheShortcutKeepsThePicture) {
+    varnTestOpenContext(W, H);
+    std::vector<std::vector<uint8_t>> frames[2];
+    for (int fast = 0; fast <= 1; fast++) {
+        flash_limiter_fast_path = fast;
+        varnFlashLimiterReset();
+        for (int n = 0; n < 90; n++) {
+            // The strobe over the left half, a seek half way (a fade).
+            draw_picture(0.3f);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, W / 2, H);
+            draw_picture(strobe_level(n));
+            glDisable(GL_SCISSOR_TEST);
+            varnFlashLimitFrame(n == 45 ? 5.0f : 1.0f / 60);
+            frames[fast].push_back(read_frame());
+        }
+    }
+    flash_limiter_fast_path = 1;
+    int changed = 0;
+    for (int n = 0; n < 90; n++) {
+        ASSERT_EQ(frames[0][n], frames[1][n]) << "frame " << n;
+        changed += n > 0 && frames[1][n] != frames[1][n - 1];
+    }
+    EXPECT_GT(changed, 10);
+}
+
 TEST(FlashLimiter, TheVideosPixelPathFollowsTheScreens) {
     varnTestOpenContext(W, H);
     std::vector<float> on_screen, on_pixels;

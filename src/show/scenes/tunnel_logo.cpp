@@ -78,7 +78,8 @@ void scene_tunnel_logo(float t, float level) {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glRotatef(-90, 0, 0, 1);
-    glTranslatef(0, 10 * t, 0);
+    // Steady, the texture streams past at half the speed: fewer lights a second cross a point.
+    glTranslatef(0, (scene_steady ? 5 : 10) * t, 0);
     glMatrixMode(GL_MODELVIEW);
     varnFog(bg, clip_near, 20);
     varnMeshDraw(mesh_tube, RF_CULL_FRONT);

@@ -1,0 +1,65 @@
+// Pattern keys pressed while the reduced show plays: the show's own frames
+// at 60 a second, Right and Left in turn 2, 3 and 5 times a second (each a
+// seek of a pattern, as the keys make it), through the screen's limiter and
+// then the analyser. The fade to each new place and the history carried
+// over keep every rate within the limits.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <cstdint>
+#include <vector>
+
+#include "flash_analysis.h"
+#include "gfx/flash_limiter.h"
+#include "platform/display.h"
+#include "platform/gl_api.h"
+#include "show/frame_plan.h"
+#include "show/timeline.h"
+#include "sound/music_player.h"
+#include "sound/show_clock.h"
+#include "support/gl_context.h"
+#include "support/show_assets.h"
+
+TEST(SeekKeys, NoRateOfPatternKeysFailsTheAnalyser) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    varnTestLoadShowAssets();  // 640 x 480
+    varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, 0);
+    const int W = 640, H = 480, FPS = 60, SECONDS = 5;
+    const float frame = SHOW_TEMPO / (16.0f * 60 * FPS);  // a frame in patterns
+    reduce_flashing = 1;
+    std::vector<uint8_t> rgb(3 * W * H);
+    for (float keys : {2.0f, 3.0f, 5.0f}) {
+        FlashAnalysis analysis;
+        FlashVerdict verdict;
+        flash_analysis_start(&analysis, W, H, FPS);
+        flash_verdict_start(&verdict, FPS);
+        varnFlashLimiterReset();
+        // The hall with the words and the beat flashes: the keys jump
+        // between two patterns of it.
+        float t = 7.0f, last = t;
+        int pressed = 0;
+        for (int n = 0; n < SECONDS * FPS; n++) {
+            int due = static_cast<int>(n * keys / FPS);
+            if (due > pressed) {
+                t += pressed % 2 == 0 ? 1.0f : -1.0f;  // Right, then Left
+                pressed = due;
+            }
+            varnSeekMs(varnPatternsToMs(t, music_tempo));
+            show_timeline_at(t);
+            varnFlashLimitFrame((t - last) * 16 * 60 / SHOW_TEMPO);
+            last = t;
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+            flash_verdict_add(&verdict, flash_analysis_add(&analysis, rgb.data()));
+            t += frame;
+        }
+        flash_verdict_finish(&verdict);
+        EXPECT_EQ(verdict.failures, FLASH_PASS) << keys << " keys a second: " << verdict.failed_frames
+                                                << " frames fail, peak " << verdict.peak_transitions / 2.0
+                                                << " flashes a second";
+        EXPECT_GE(pressed, static_cast<int>(keys * SECONDS) - 1);
+    }
+    reduce_flashing = 0;
+    varnMusicClose();
+}
