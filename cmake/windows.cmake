@@ -18,3 +18,6 @@ target_compile_definitions(varn PUBLIC _USE_MATH_DEFINES)
 # the same exe and the same zip.
 target_link_options(quarrymoth PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 set_target_properties(quarrymoth PROPERTIES WIN32_EXECUTABLE ON)
+# The audio engine's stream of our own (src/sound/win32/server_output.cpp) is
+# made through COM.
+target_link_libraries(varn PUBLIC ole32)
