@@ -96,6 +96,16 @@ if(EXISTS /etc/os-release)
     set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}+deb${CMAKE_MATCH_1}")
   endif()
 endif()
+# SDL 3 built here is inside the program, and opens the display's libraries
+# itself (nothing in the binary names them); the system's SDL 3 is read off
+# the binary like the rest.
+get_filename_component(sdl3_used "${SDL3_PREFIX}" REALPATH)
+get_filename_component(sdl3_built "${QUARRYMOTH_SDL3_PREFIX}" REALPATH)
+if(sdl3_used STREQUAL sdl3_built)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+    ", libx11-6, libxext6, libxcursor1, libxi6, libxrandr2, libxfixes3, libxss1, libxkbcommon0, \
+libwayland-client0, libwayland-cursor0, libwayland-egl1, libegl1")
+endif()
 # --video needs the ffmpeg program; the show plays without it. On Wayland
 # compositors that leave decorations to the program (weston, GNOME), libdecor
 # draws the window's title bar only with one of its plugins.

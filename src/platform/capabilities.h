@@ -38,6 +38,7 @@ void varnSwapWarningDriver(char *out, size_t size, const char *machine, const ch
 int varnHasToken(const char *list, const char *name);
 // The same against the driver's GL_EXTENSIONS string.
 int varnHasExtension(const char *name);
+// A GL entry point of the current context's driver, or null.
 void *varnGetProc(const char *name);
 // Fetches the three multitexture entries; 1 if the first two were found.
 int varnFetchMultitexture();

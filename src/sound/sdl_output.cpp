@@ -1,8 +1,12 @@
-// SDL's audio device as an output: whatever driver SDL_AUDIODRIVER names or
-// SDL chooses (ALSA where no sound server answers). Its device thread pulls
-// one buffer at a time; the buffer played meanwhile is what is queued.
-#include <SDL.h>
+// SDL's audio device as an output, over SDL 3: whatever driver
+// SDL_AUDIODRIVER names or SDL chooses (ALSA where no sound server answers).
+// SDL's device thread asks the stream for more; the device's buffer played
+// meanwhile is what is queued. SDL says a device went away through its
+// events (SDL_EVENT_AUDIO_DEVICE_REMOVED).
+#include <SDL3/SDL.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -21,22 +25,66 @@ static const int close_wait_ms = 300;
 static const int reopen_every_ms = 1000;
 
 struct SdlOutput {
-    SDL_AudioDeviceID id;  // the playing device, 0 while none
+    SDL_AudioStream *stream;  // the playing device's stream, null while none
     int rate;
     SoundPull pull;
     unsigned generation;
     int buffer_frames;
     int abandoned;         // SDL's audio was left to a thread that did not end in time
+    int lost;              // SDL said the device went away, and none is left
     char driver[64];       // the driver the first device was opened with
 };
 static SdlOutput sdl;
 
 const char *varnSdlOutputDriver() { return sdl.driver; }
 
-static void SDLCALL device_callback(void *, Uint8 *buffer, int bytes) {
-    // The buffer handed over last is the one playing while this one fills.
-    sdl.pull(reinterpret_cast<float *>(buffer), bytes / static_cast<int>(2 * sizeof(float)), sdl.buffer_frames,
-             varnSoundNowNs(), sdl.generation);
+// SDL asks for `additional` more bytes of the stream: mixed here in pieces
+// of at most 4096 frames, all at the moment of the request. The device's
+// buffer handed over last is the one playing meanwhile.
+static void SDLCALL device_callback(void *, SDL_AudioStream *stream, int additional, int) {
+    float buffer[2 * 4096];
+    int frames = additional / static_cast<int>(2 * sizeof(float));
+    int64_t now = varnSoundNowNs();
+    while (frames > 0) {
+        int n = std::min(frames, 4096);
+        sdl.pull(buffer, n, sdl.buffer_frames, now, sdl.generation);
+        SDL_PutAudioStreamData(stream, buffer, n * static_cast<int>(2 * sizeof(float)));
+        frames -= n;
+    }
+}
+
+// The device whose removal SDL's events report as the sound lost.
+static std::atomic<SDL_AudioDeviceID> watched_device{0};
+static std::atomic<int> device_removed{0};
+static std::atomic<SDL_AudioDeviceID> removed_device{0};
+
+// SDL's word that a playback device went away (the server gone, the sink
+// removed). The stream opened on the default device stays on it until SDL
+// finds another default: the sound is lost where no playback device is left.
+static bool SDLCALL watch_devices(void *, SDL_Event *event) {
+    if (event->type == SDL_EVENT_AUDIO_DEVICE_REMOVED && !event->adevice.recording && watched_device.load()) {
+        removed_device = event->adevice.which;
+        device_removed = 1;
+    }
+    return true;
+}
+
+// 1 while SDL still has a playback device to move the default stream to
+// (the one just removed may still be listed).
+static int playback_device_left() {
+    int count = 0, left = 0;
+    SDL_AudioDeviceID *devices = SDL_GetAudioPlaybackDevices(&count);
+    for (int i = 0; i < count; i++) left += devices[i] != removed_device.load();
+    SDL_free(devices);
+    return left > 0;
+}
+
+// From now on the removal of the device of `stream` counts as the sound lost.
+static void watch_device(SDL_AudioStream *stream) {
+    static int watching = 0;
+    if (!watching) watching = SDL_AddEventWatch(watch_devices, nullptr);
+    device_removed = 0;
+    watched_device = stream ? SDL_GetAudioStreamDevice(stream) : 0;
 }
 
 // --- closing without waiting for good ------------------------------------------
@@ -47,14 +95,14 @@ struct CloseJob {
     int done = 0;
 };
 
-// Closes the SDL device `id` (which joins its thread) and, with `quit`, the
-// audio subsystem, on a thread of its own; 1 when that was done within
-// close_wait_ms, 0 when it is left behind (the device waits on a suspended
-// or stuck server).
-static int close_sdl_device(SDL_AudioDeviceID id, int quit) {
+// Closes the SDL device of `stream` (which joins its thread) and, with
+// `quit`, the audio subsystem, on a thread of its own; 1 when that was done
+// within close_wait_ms, 0 when it is left behind (the device waits on a
+// suspended or stuck server).
+static int close_sdl_device(SDL_AudioStream *stream, int quit) {
     std::shared_ptr<CloseJob> job = std::make_shared<CloseJob>();
-    std::thread closer([job, id, quit] {
-        if (id) SDL_CloseAudioDevice(id);
+    std::thread closer([job, stream, quit] {
+        if (stream) SDL_DestroyAudioStream(stream);
         if (quit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         std::lock_guard<std::mutex> hold(job->lock);
         job->done = 1;
@@ -69,32 +117,39 @@ static int close_sdl_device(SDL_AudioDeviceID id, int quit) {
 }
 
 // Starts SDL's audio with `driver` (null: SDL_AUDIODRIVER or SDL's own
-// choice) and opens its default device, paused; the device id, or 0 with
-// SDL's reason in `why` and the audio subsystem stopped.
-static SDL_AudioDeviceID open_sdl_device(const char *driver, int rate, SDL_AudioSpec *have, char *why,
-                                         size_t why_size) {
-    if (driver && *driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    int started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (driver && *driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+// choice) and opens its default device, paused, with a stream of `rate`
+// stereo floats (SDL converts to whatever the hardware takes); the stream
+// with the device's buffer in frames, or null with SDL's reason in `why` and
+// the audio subsystem stopped.
+static SDL_AudioStream *open_sdl_device(const char *driver, int rate, int *buffer_frames, char *why,
+                                        size_t why_size) {
+    if (driver && *driver) SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, driver, SDL_HINT_OVERRIDE);
+    int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (driver && *driver) SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
     if (!started) {
         snprintf(why, why_size, "%s", SDL_GetError());
-        return 0;
+        return nullptr;
     }
     varnQuietDriverMessages();
+    char frames[16];
+    snprintf(frames, sizeof frames, "%d", sdl_buffer_frames);
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_SAMPLE_FRAMES, frames);
     SDL_AudioSpec want = {};
-    want.freq = rate;
-    want.format = AUDIO_F32SYS;
+    want.format = SDL_AUDIO_F32;
     want.channels = 2;
-    want.samples = sdl_buffer_frames;
-    want.callback = device_callback;
-    // No allowed changes: SDL converts to whatever the hardware takes, so the
-    // mix always sees `rate` stereo floats.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, have, 0);
-    if (id == 0) {
+    want.freq = rate;
+    SDL_AudioStream *stream =
+        SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &want, device_callback, nullptr);
+    if (!stream) {
         snprintf(why, why_size, "%s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
     }
-    return id;
+    SDL_AudioSpec have = {};
+    int sample_frames = 0;
+    SDL_GetAudioDeviceFormat(SDL_GetAudioStreamDevice(stream), &have, &sample_frames);
+    *buffer_frames = sample_frames > 0 ? sample_frames : sdl_buffer_frames;
+    return stream;
 }
 
 // --- reopening a lost device ------------------------------------------------
@@ -108,31 +163,31 @@ struct Reopen {
     std::condition_variable wake;
     int running;
     int stop;
-    int done;                  // finished: `id` is the opened device, or 0
-    SDL_AudioDeviceID lost_id;
-    SDL_AudioDeviceID id;
+    int done;                  // finished: `stream` is the opened device's, or null
+    SDL_AudioStream *lost;
+    SDL_AudioStream *stream;
     int buffer_frames;
 };
 static Reopen &reopen = *new Reopen();  // never destroyed: it may be left running at exit
 
 static void reopen_run() {
-    close_sdl_device(reopen.lost_id, 1);
+    close_sdl_device(reopen.lost, 1);
     std::unique_lock<std::mutex> hold(reopen.lock);
     while (!reopen.stop) {
         hold.unlock();
-        SDL_AudioSpec have = {};
+        int buffer_frames = 0;
         char why[256];
-        SDL_AudioDeviceID id = open_sdl_device(sdl.driver, sdl.rate, &have, why, sizeof why);
+        SDL_AudioStream *stream = open_sdl_device(sdl.driver, sdl.rate, &buffer_frames, why, sizeof why);
         hold.lock();
-        if (id) {
+        if (stream) {
             if (reopen.stop) {
                 hold.unlock();
-                close_sdl_device(id, 1);
+                close_sdl_device(stream, 1);
                 hold.lock();
                 break;
             }
-            reopen.id = id;
-            reopen.buffer_frames = have.samples;
+            reopen.stream = stream;
+            reopen.buffer_frames = buffer_frames;
             break;
         }
         reopen.wake.wait_for(hold, std::chrono::milliseconds(reopen_every_ms), [] { return reopen.stop != 0; });
@@ -165,7 +220,7 @@ static int sdl_open(int rate, int64_t, SoundPull pull, unsigned generation, int,
     sdl.rate = rate;
     sdl.pull = pull;
     sdl.generation = generation;
-    SDL_AudioDeviceID id = 0;
+    SDL_AudioStream *stream = nullptr;
     if (reopen.running) {
         // The device the reopening thread opened, if it has finished.
         {
@@ -177,33 +232,34 @@ static int sdl_open(int rate, int64_t, SoundPull pull, unsigned generation, int,
         }
         reopen.thread.join();
         reopen.running = 0;
-        id = reopen.id;
-        reopen.id = 0;
+        stream = reopen.stream;
+        reopen.stream = nullptr;
         sdl.buffer_frames = reopen.buffer_frames;
-        if (!id) {
+        if (!stream) {
             snprintf(why, why_size, "not reopened");
             return 0;
         }
     } else {
-        SDL_AudioSpec have = {};
-        id = open_sdl_device(nullptr, rate, &have, why, why_size);
-        if (!id) return 0;
+        stream = open_sdl_device(nullptr, rate, &sdl.buffer_frames, why, why_size);
+        if (!stream) return 0;
         const char *driver = SDL_GetCurrentAudioDriver();
         snprintf(sdl.driver, sizeof sdl.driver, "%s", driver ? driver : "");
-        sdl.buffer_frames = have.samples;
     }
-    sdl.id = id;
-    SDL_PauseAudioDevice(id, 0);
+    sdl.stream = stream;
+    sdl.lost = 0;
+    watch_device(stream);
+    SDL_ResumeAudioStreamDevice(stream);
     return 1;
 }
 
 // Lost (or given up): the reopening thread takes the device and closes it.
 static void sdl_close() {
-    if (!sdl.id || reopen.running) return;
+    if (!sdl.stream || reopen.running) return;
+    watch_device(nullptr);
     reopen.stop = reopen.done = 0;
-    reopen.lost_id = sdl.id;
-    reopen.id = 0;
-    sdl.id = 0;
+    reopen.lost = sdl.stream;
+    reopen.stream = nullptr;
+    sdl.stream = nullptr;
     reopen.running = 1;
     reopen.thread = std::thread(reopen_run);
 }
@@ -212,14 +268,19 @@ static void sdl_finish() {
     if (!reopen_finish()) {
         sdl.abandoned = 1;  // SDL's audio is the reopening thread's until the process ends
     } else {
-        SDL_AudioDeviceID id = sdl.id ? sdl.id : reopen.id;  // playing, or opened and never taken
-        reopen.id = 0;
-        if (id && !close_sdl_device(id, 1)) sdl.abandoned = 1;
+        watch_device(nullptr);
+        SDL_AudioStream *stream = sdl.stream ? sdl.stream : reopen.stream;  // playing, or opened and never taken
+        reopen.stream = nullptr;
+        if (stream && !close_sdl_device(stream, 1)) sdl.abandoned = 1;
     }
-    sdl.id = 0;
+    sdl.stream = nullptr;
 }
 
-static int sdl_playing() { return sdl.id && SDL_GetAudioDeviceStatus(sdl.id) != SDL_AUDIO_STOPPED; }
+static int sdl_playing() {
+    if (!sdl.stream) return 0;
+    if (device_removed.exchange(0) && !playback_device_left()) sdl.lost = 1;
+    return !sdl.lost;
+}
 
 static int sdl_ready() {
     if (!reopen.running) return 0;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/timer.h"
+#include "platform/event_loop.h"
 #include "platform/swap_times.h"
-#include "platform/window.h"
 #include "sound/music_player.h"
 #include "sound/sound_stream.h"
 #include "sound/sound_output.h"

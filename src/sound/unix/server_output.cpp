@@ -135,25 +135,36 @@ static void drop_stream() {
 // --- the connection (loop thread) ------------------------------------------------
 
 // The server's sinks counted (PipeWire's names a default sink, "@DEFAULT_SINK@",
-// also when it has none).
-static void on_sink(pa_context *, const pa_sink_info *info, int eol, void *userdata) {
-    int *count = static_cast<int *>(userdata);
+// also when it has none). One listing at a time (loop thread).
+static int sinks_counted = 0;
+static pa_operation *sink_listing = nullptr;
+
+static void on_sink(pa_context *, const pa_sink_info *info, int eol, void *) {
     if (!eol) {
-        if (info) (*count)++;
+        if (info) sinks_counted++;
         return;
     }
-    if (eol > 0) server.sink_state = *count > 0 ? 1 : 0;
-    delete count;
+    if (eol > 0) server.sink_state = sinks_counted > 0 ? 1 : 0;
 }
 
 static void ask_sinks(pa_mainloop_api *, pa_time_event *event, const struct timeval *, void *) {
-    if (server.context && pa_context_get_state(server.context) == PA_CONTEXT_READY) {
-        int *count = new int(0);
-        pa_operation *op = pa_context_get_sink_info_list(server.context, on_sink, count);
-        if (op) pa_operation_unref(op);
-        else delete count;
+    if (sink_listing && pa_operation_get_state(sink_listing) != PA_OPERATION_RUNNING) {
+        pa_operation_unref(sink_listing);
+        sink_listing = nullptr;
+    }
+    if (!sink_listing && server.context && pa_context_get_state(server.context) == PA_CONTEXT_READY) {
+        sinks_counted = 0;
+        sink_listing = pa_context_get_sink_info_list(server.context, on_sink, nullptr);
     }
     pa_context_rttime_restart(server.context, event, pa_rtclock_now() + ask_every_usec);
+}
+
+// Under the loop's lock.
+static void drop_listing() {
+    if (!sink_listing) return;
+    pa_operation_cancel(sink_listing);
+    pa_operation_unref(sink_listing);
+    sink_listing = nullptr;
 }
 
 static void retry(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *) {
@@ -172,6 +183,7 @@ static void drop_and_retry() {
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(server.loop);
     if (server.ask_timer) api->time_free(server.ask_timer);
     server.ask_timer = nullptr;
+    drop_listing();
     if (server.context) {
         pa_context_set_state_callback(server.context, nullptr, nullptr);
         pa_context_unref(server.context);
@@ -257,6 +269,7 @@ static void server_finish() {
     if (server.context) {
         pa_context_set_state_callback(server.context, nullptr, nullptr);
         if (server.ask_timer) pa_threaded_mainloop_get_api(server.loop)->time_free(server.ask_timer);
+        drop_listing();
         pa_context_disconnect(server.context);
         pa_context_unref(server.context);
     }
