@@ -60,7 +60,7 @@ void varnWndProc(const SDL_Event *event) {
                     varnSeek(0.0f);
                     break;
                 default:
-                    varnPlayerControlKey(event->key.keysym.sym, event->key.repeat);  // volume and mute
+                    varnPlayerControlKey(static_cast<int>(event->key.key), event->key.repeat);  // volume and mute
                     break;
             }
             break;

@@ -1,7 +1,7 @@
 // Volume, mute and the notices.
 #include "app/player_controls.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +22,7 @@ struct ControlKey {
 
 // The "+" key of most layouts is "=" unshifted.
 static const ControlKey control_keys[] = {
-    {SDLK_m, CONTROL_MUTE},      {SDLK_AUDIOMUTE, CONTROL_MUTE},  {SDLK_MUTE, CONTROL_MUTE},
+    {SDLK_M, CONTROL_MUTE},      {SDLK_MUTE, CONTROL_MUTE},
     {SDLK_PLUS, CONTROL_UP},     {SDLK_EQUALS, CONTROL_UP},       {SDLK_KP_PLUS, CONTROL_UP},
     {SDLK_VOLUMEUP, CONTROL_UP}, {SDLK_MINUS, CONTROL_DOWN},      {SDLK_KP_MINUS, CONTROL_DOWN},
     {SDLK_VOLUMEDOWN, CONTROL_DOWN},
@@ -54,7 +54,7 @@ int varnVolumeStep(int volume, int direction) {
 
 int varnPlayerControlKey(int keycode, int repeat) {
     for (const ControlKey &k : control_keys) {
-        if (k.key != keycode) continue;
+        if (k.key != static_cast<SDL_Keycode>(keycode)) continue;
         if (k.action == CONTROL_MUTE) {
             if (repeat) return 1;
             saved_settings.muted = !saved_settings.muted;

@@ -3,7 +3,7 @@
 // over a frame on a real offscreen context, read back.
 #include "app/player_controls.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,11 +69,11 @@ TEST(VolumeKeys, ActOnTheSavedVolumeAndMute) {
         int handled, volume, muted;
     } cases[] = {
         {SDLK_MINUS, 0, 1, 90, 0},     {SDLK_KP_MINUS, 1, 1, 80, 0}, {SDLK_VOLUMEDOWN, 0, 1, 70, 0},
-        {SDLK_m, 0, 1, 70, 1},         {SDLK_m, 1, 1, 70, 1},        // held: no flicker
-        {SDLK_m, 0, 1, 70, 0},         {SDLK_AUDIOMUTE, 0, 1, 70, 1},
+        {SDLK_M, 0, 1, 70, 1},         {SDLK_M, 1, 1, 70, 1},        // held: no flicker
+        {SDLK_M, 0, 1, 70, 0},         {SDLK_MUTE, 0, 1, 70, 1},
         {SDLK_EQUALS, 0, 1, 80, 0},    // a step up unmutes
         {SDLK_KP_PLUS, 0, 1, 90, 0},   {SDLK_PLUS, 0, 1, 100, 0},    {SDLK_VOLUMEUP, 0, 1, 100, 0},
-        {SDLK_SPACE, 0, 0, 100, 0},    {SDLK_a, 0, 0, 100, 0},
+        {SDLK_SPACE, 0, 0, 100, 0},    {SDLK_A, 0, 0, 100, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(varnPlayerControlKey(c.key, c.repeat), c.handled) << SDL_GetKeyName(c.key);
