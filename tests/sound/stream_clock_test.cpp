@@ -161,3 +161,28 @@ TEST(StreamClock, SeeksReadBackAtOnceAndRunOnSmoothly) {
         }
     }
 }
+
+// With the output's own timing the clock reads what it says is heard, also
+// when that runs ahead of the real time since the start (a latency that
+// shrank), where the mixes' count alone would be held to real time.
+TEST(StreamClock, TheOutputsOwnTimingIsReadAsItIs) {
+    SimulatedDevice d;
+    d.stream.origin_ns = 0;
+    d.run_mix(0);
+    d.run_mix(20 * ms_ns);
+    d.mix.timed = 1;
+    struct Case {
+        int64_t now_ms;
+        int64_t heard;  // device frame the output says is heard
+    } cases[] = {
+        {10, 0}, {20, frames_in(15 * ms_ns)}, {30, frames_in(40 * ms_ns)}, {40, frames_in(50 * ms_ns)},
+    };
+    int64_t last = 0;
+    for (const Case &c : cases) {
+        d.mix.heard_frame = c.heard;
+        int64_t pos = d.read(c.now_ms * ms_ns);
+        EXPECT_EQ(pos, c.heard) << "at " << c.now_ms << " ms";
+        EXPECT_GE(pos, last);
+        last = pos;
+    }
+}
