@@ -85,9 +85,12 @@ renderer is enough to run it.")
 # versions of the libraries it was linked against: a package is for the
 # release it was built on, and carries that release in its version
 # (0.1.0+deb12, 0.1.0+deb13), so the file names tell them apart and a
-# system upgraded from 12 to 13 takes the newer build. Only what the program
-# opens at run time is named here: SDL opens libGL.so.1 (libgl1) for the
-# context itself.
+# system upgraded from 12 to 13 takes the newer build. SDL 3 is in the
+# program where it was built here (cmake/sdl3.cmake, Debian 12), the
+# system's libsdl3-0 elsewhere, and loads what it drives (X11, Wayland, the
+# sound server) when used. Only what the program opens at run time without
+# a library of its own depending on it is named here: SDL opens libGL.so.1
+# (libgl1) for the context itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
 if(EXISTS /etc/os-release)

@@ -19,14 +19,17 @@
 x_screen_start() {
     Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 300); do
-        [ -s "$work/display" ] && break
+    # Until Xvfb has written its display number or ended.
+    local display="" state="" started=$SECONDS
+    for _ in $(seq 600); do
+        display=$(sed -n '1{/^[0-9][0-9]*$/p}' "$work/display" 2>/dev/null)
+        [ -n "$display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || { state="it ended"; break; }
         sleep 0.1
     done
-    local display
-    display=$(head -n 1 "$work/display" 2>/dev/null)
     if [ -z "$display" ]; then
-        echo "FAIL: Xvfb did not start"
+        echo "FAIL: Xvfb did not start (${state:-still running} after $((SECONDS - started)) s; display file:" \
+            "'$(od -An -c "$work/display" 2>&1 | tr -s ' ' | head -c 80)')"
         cat "$work/xvfb.log"
         # Gone before the caller's EXIT trap, which may wait for its children.
         { kill -9 "$xvfb_pid" && wait "$xvfb_pid"; } 2>/dev/null
