@@ -571,6 +571,8 @@ void set_colour(float *c, float r, float g, float b) {
 
 void plan_glow(float t, PlanGlow *g, int steady) {
     g->pulse = glow_pulse(t, steady);
+    // Steady, the beat's pulse swings the glow by half as much, about its middle.
+    if (steady && t >= 2 && t < FINALE) g->pulse = 0.25f + 0.5f * g->pulse;
     g->warp_time = inside(CLOUD_RUSH, t) ? t + cube((t - 20.5f) / 2) : t;
     if (g->zoom == 1) {
         float k = inside({30.375f, 30.5f}, t) ? 1.5f : 0.75f;

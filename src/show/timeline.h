@@ -18,10 +18,12 @@
 // frame starts the generator from a hash of its stream position, so a
 // captured frame is the same whichever frames were drawn before it.
 //
-// With reduce_flashing the finished frame then goes through the flash
-// limiter (gfx/flash_limiter.h), which does keep a history: a jump of the
-// show time (a seek, a loop, a pattern key) starts it afresh on the frame it
-// lands on. A video's frames are limited where they are encoded instead.
+// With reduce_flashing the frame is planned in its safe forms (plan_frame's
+// steady, each scene drawn with scene_steady), and the finished frame then
+// goes through the flash limiter (gfx/flash_limiter.h), which does keep a
+// history: a jump of the show time (a seek, a loop, a pattern key) fades to
+// the frame it lands on, the history carried over. A video's frames are
+// limited where they are encoded instead.
 #pragma once
 
 struct FramePlan;

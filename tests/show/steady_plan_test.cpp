@@ -102,7 +102,7 @@ TEST(SteadyPlan, RedIsSteadyAndTheGlowPulsesEveryTwoBeats) {
             return p.glow.pulse;
         };
         EXPECT_NEAR(pulse(t, 0), pulse(t + 1.0f / 16, 0), 0.05f) << t;
-        EXPECT_GT(fabsf(pulse(t, 1) - pulse(t + 1.0f / 16, 1)), 0.2f) << t;
+        EXPECT_GT(fabsf(pulse(t, 1) - pulse(t + 1.0f / 16, 1)), 0.15f) << t;
         EXPECT_NEAR(pulse(t, 1), pulse(t + 1.0f / 8, 1), 0.05f) << t;
     }
 }
