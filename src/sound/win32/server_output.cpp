@@ -21,7 +21,9 @@
 
 #include "sound/sound_output.h"
 
-// The buffer asked of the engine (100-ns units): 50 ms.
+// The buffer asked of the engine (100-ns units): 50 ms. (Wine's engine
+// reports its position about as much behind as its buffer is long less
+// 30 ms: 100 ms put the picture 70 ms late there.)
 static const REFERENCE_TIME buffer_hns = 500000;
 // How long start-up waits for the stream, and closing for the thread.
 static const int open_wait_ms = 2000;
@@ -89,6 +91,7 @@ static void note_position(WasapiJob &j, IAudioClock *clock, UINT64 frequency) {
 
 static void run(std::shared_ptr<WasapiJob> shared) {
     WasapiJob &j = *shared;
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     bool com = SUCCEEDED(hr);
     IMMDeviceEnumerator *enumerator = nullptr;
