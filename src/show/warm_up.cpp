@@ -15,15 +15,15 @@
 
 namespace {
 
-typedef std::vector<int> DrawState;
+typedef std::vector<int> WarmUpState;
 
 // What a planned draw asks of the renderer: its layer, routine and flags,
 // and for a scene the scene with its option and the section it plays in (a
 // scene's own states follow its part of the script). Draws that cannot
 // change the picture are skipped by the frame and ask for nothing.
-void add_draw(std::vector<DrawState> *states, const PlanDraw &d, int section) {
+void add_draw(std::vector<WarmUpState> *states, const PlanDraw &d, int section) {
     if (plan_draw_adds_nothing(&d)) return;
-    DrawState s = {d.layer, d.call, d.flags};
+    WarmUpState s = {d.layer, d.call, d.flags};
     if (d.call == DRAW_SCENE) s.insert(s.end(), {d.scene, d.option, section});
     states->push_back(s);
 }
@@ -32,9 +32,9 @@ void add_draw(std::vector<DrawState> *states, const PlanDraw &d, int section) {
 
 std::vector<std::vector<int>> warm_up_plan_states(const FramePlan &plan) {
     int section = static_cast<int>(show_section_at(plan.t) - show_sections);
-    std::vector<DrawState> states;
+    std::vector<WarmUpState> states;
     for (int i = 0; i < plan.draw_count; i++) add_draw(&states, plan.draws[i], section);
-    DrawState letterbox = {-1, plan.glow.zoom};
+    WarmUpState letterbox = {-1, plan.glow.zoom};
     for (int i = 0; i < plan.finish_count; i++) {
         const PlanDraw &d = plan.finish[i];
         if (!plan_draw_adds_nothing(&d)) letterbox.insert(letterbox.end(), {d.layer, d.call, d.flags});
@@ -44,7 +44,7 @@ std::vector<std::vector<int>> warm_up_plan_states(const FramePlan &plan) {
 }
 
 std::vector<float> warm_up_times(float step) {
-    std::set<DrawState> seen;
+    std::set<WarmUpState> seen;
     std::vector<float> times;
     int steps = static_cast<int>(SHOW_SCRIPT_END / step);
     for (int i = 0; i <= steps; i++) {
@@ -52,7 +52,7 @@ std::vector<float> warm_up_times(float step) {
         FramePlan plan;
         plan_frame(t, &plan);
         int fresh = 0;
-        for (const DrawState &s : warm_up_plan_states(plan)) fresh |= seen.insert(s).second;
+        for (const WarmUpState &s : warm_up_plan_states(plan)) fresh |= seen.insert(s).second;
         if (fresh) times.push_back(t);
     }
     return times;
