@@ -188,7 +188,7 @@ void varnLoadSettingsFile(const char *path) {
     varnDefaultSavedSettings(&saved_settings);
     settings_writable = 1;
     settings_changed = 0;
-    FILE *file = fopen(path, "rb");
+    FILE *file = varnOpenFile(path, "rb");
     if (!file) {
         int error = errno;
         if (error == ENOENT) return;
@@ -246,7 +246,7 @@ int varnSaveSettingsFile(const char *path) {
     char temp[sizeof settings_path + 8];
     snprintf(temp, sizeof temp, "%s.new", path);
     if (!error) {
-        FILE *file = fopen(temp, "wb");
+        FILE *file = varnOpenFile(temp, "wb");
         if (!file) {
             error = errno;
         } else {
@@ -258,7 +258,7 @@ int varnSaveSettingsFile(const char *path) {
             ok = !error;
             if (fclose(file) != 0 && ok) error = errno ? errno : EIO;
             if (!error) error = varnReplaceFile(temp, path);
-            if (error) remove(temp);
+            if (error) varnRemoveFile(temp);
         }
     }
     if (error) varnNotef("cannot save the settings in %s: %s", path, strerror(error));
@@ -319,14 +319,15 @@ int varnResetSettings() {
         fprintf(stderr, VARN_MESSAGE_PREFIX "no settings folder: no home directory is known\n");
         return 2;
     }
-    if (remove(path) == 0) {
+    int removed = varnRemoveFile(path);
+    if (removed == 0) {
         printf("removed the settings %s\n", path);
         return 0;
     }
-    if (errno == ENOENT) {
+    if (removed == ENOENT) {
         printf("no settings saved (%s)\n", path);
         return 0;
     }
-    fprintf(stderr, VARN_MESSAGE_PREFIX "cannot remove the settings %s: %s\n", path, strerror(errno));
+    fprintf(stderr, VARN_MESSAGE_PREFIX "cannot remove the settings %s: %s\n", path, strerror(removed));
     return 2;
 }

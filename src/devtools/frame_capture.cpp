@@ -127,7 +127,7 @@ void varnWriteBmpFile(unsigned char *rgb, int width, int height) {
         ok = error == 0;
     }
     if (!ok) {
-        remove(part);
+        varnRemoveFile(part);
         capture_fatal("write", path, error ? error : EIO);
     }
     dump_number++;

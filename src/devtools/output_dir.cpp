@@ -64,6 +64,6 @@ int varnDirectoryWritable(const char *path) {
     FILE *file = varnOpenFile(probe, "wb");
     if (!file) return errno;
     fclose(file);
-    remove(probe);
+    varnRemoveFile(probe);
     return 0;
 }

@@ -19,6 +19,8 @@ int varnMakeDirectory(const char *path);
 // file already there): a reader finds the old file or the new one, never a
 // part. 0, or the errno of the failure (`from` is left as it was).
 int varnReplaceFile(const char *from, const char *to);
+// remove() for a UTF-8 name: 0, or the errno of the failure.
+int varnRemoveFile(const char *path);
 // Flushes an open file's contents to the disk: 0, or the errno of the failure.
 int varnSyncFile(FILE *file);
 // Calls `handler` on an interrupt: Ctrl+C or SIGTERM on Unix; Ctrl+C,

@@ -71,6 +71,8 @@ void varnUtf8Arguments(int *, char ***) {}
 
 FILE *varnOpenFile(const char *path, const char *mode) { return fopen(path, mode); }
 
+int varnRemoveFile(const char *path) { return remove(path) == 0 ? 0 : errno; }
+
 int varnCurrentDirectory(char *out, size_t size) { return getcwd(out, size) != nullptr; }
 
 int varnChangeDirectory(const char *path) { return chdir(path) == 0 ? 0 : errno; }

@@ -92,7 +92,9 @@ std::string varnNativePath(const std::string &path) {
 
 int varnReplaceFile(const char *from, const char *to) {
     // rename() will not go over an existing file here.
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    if (MoveFileExW(varnWideText(from).c_str(), varnWideText(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
     switch (GetLastError()) {
         case ERROR_ACCESS_DENIED: return EACCES;
         case ERROR_FILE_NOT_FOUND:
@@ -101,6 +103,8 @@ int varnReplaceFile(const char *from, const char *to) {
         default: return EIO;
     }
 }
+
+int varnRemoveFile(const char *path) { return _wremove(varnWideText(path).c_str()) == 0 ? 0 : errno; }
 
 int varnSyncFile(FILE *file) {
     if (fflush(file) != 0) return errno;
