@@ -628,6 +628,9 @@ void plan_colour_layers(float t, FramePlan *p) {
 
 void plan_frame(float t, FramePlan *plan, int steady) {
     if (!(t >= 0)) t = 0;  // a time before the start (or not a number) shows the start
+    // The credits cloud flashes less than the limits as made (until the side
+    // pictures open at 14.25): it stays as made.
+    if (inside({CREDITS_CLOUD.from, 14.25f}, t)) steady = 0;
     *plan = FramePlan{};
     plan->t = t;
     plan->steady = steady;

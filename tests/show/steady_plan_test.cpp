@@ -176,10 +176,10 @@ TEST(SteadyPlan, NoLayerStrobesOrStrikesAtOnce) {
     }
 }
 
-// Where nothing flashes (the opening's record, the finale's party name), the
-// steady plan is the plan as made.
+// Where nothing flashes (the opening's record, the credits cloud, the
+// finale's party name), the steady plan is the plan as made.
 TEST(SteadyPlan, WhatDoesNotFlashIsPlannedAsMade) {
-    for (float t : {0.3f, 0.9f, 1.3f, 37.1f, 38.6f}) {
+    for (float t : {0.3f, 0.9f, 1.3f, 11.2f, 12.5f + 1.0f / 64, 14.2f, 37.1f, 38.6f}) {
         FramePlan made = plan_at(t), held = steady_at(t);
         ASSERT_EQ(made.draw_count, held.draw_count) << t;
         for (int i = 0; i < made.draw_count; i++) {
