@@ -34,7 +34,7 @@
 set -u
 source "$(dirname "$0")/../support/scratch_program.sh"
 scratch_program wayland_e2e "${1:-}"
-for tool in Xvfb weston openbox xdotool xdpyinfo xwininfo import convert cc; do
+for tool in Xvfb weston openbox xdotool xdpyinfo xwininfo xsetroot import convert cc; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps)"; exit 1; }
 done
 unset SDL_VIDEODRIVER QUARRYMOTH_NO_MESSAGE_BOXES GDK_BACKEND
@@ -98,6 +98,8 @@ weston_stop
 
 log "X11 with openbox"
 unset WAYLAND_DISPLAY
+# A white root, as the compositors' desktops: a see-through bar would show.
+xsetroot -solid white
 openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 for _ in $(seq 100); do

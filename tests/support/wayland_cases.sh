@@ -270,18 +270,35 @@ window_cases() {
     [ "$rc" = 0 ] || fail "$what: Escape in the show: exit $rc"
 
     log "$what: a 640x480 window, F11 and Alt+Enter there and back twice"
-    start "$session" "$exe" --no-dialog --windowed --mode 640x480 --stats $extra
+    start "$session" "$exe" --no-dialog --windowed --mode 640x480 --stats --timers $extra
     # The first size comes with the first frame; a compositor's scale
     # arrives later, and may change it.
     if wait_stderr "drawable " 60 && sleep 1.5 && [ "$(drawable_now)" = 640x480 ]; then
         pass "$what: the 640x480 window has a 640x480-pixel drawable"
         # The 16:9 picture leaves 60 rows above and below: black to the pixel
-        # (a see-through bar over the white desktop would be grey).
-        shot "$work/shot.png"
-        local black
-        black=$(count_of black "$work/shot.png")
-        [ "$black" -ge $((2 * 640 * 60 * 99 / 100)) ] && pass "$what: black, opaque bars ($black black pixels)" ||
-            fail "$what: only $black black pixels, the bars need $((2 * 640 * 60))"
+        # (a see-through bar over the white desktop would be grey), once the
+        # show's picture (not the black loading frame) is up. A compositor
+        # that scales XWayland's windows shows the window larger by its scale
+        # (weston's at scale 2 does not fit on the screen whole: the bars are
+        # asked for at 1:1).
+        local black xw=${W}x$H bars=$((2 * 640 * 60)) window deadline
+        wait_answering "precalc in" 120
+        deadline=$((SECONDS + 30))
+        [ "$session" = mixed ] && xw=$(x_size "$xwayland_display")
+        window=$(awk -v w="$W" -v x="${xw%x*}" 'BEGIN {printf "%d", 640 * 480 * (w / x) ^ 2}')
+        while :; do
+            shot "$work/shot.png"
+            black=$(count_of black "$work/shot.png")
+            [ "$black" -lt $((window * 3 / 4)) ] || [ "$SECONDS" -ge "$deadline" ] && break
+            sleep 0.5
+        done
+        if [ "$black" -ge $((bars * 99 / 100)) ] && [ "$black" -lt $((window * 3 / 4)) ]; then
+            pass "$what: black, opaque bars ($black black pixels)"
+        elif [ "$(drawable_now)" != 640x480 ]; then
+            problem window-grows "$what: the 640x480 window's drawable became $(drawable_now)"
+        else
+            fail "$what: $black black pixels, the bars need $bars beside the picture"
+        fi
         [ "$session" = native ] && [ -z "$extra" ] && keep_shot "$work/shot.png" "window_scale$s.png"
         # An X window's place on the screen, to come back to.
         case $session in mixed | x11) place=$(x_place) ;; esac
@@ -404,7 +421,7 @@ build_helpers() {
 desktop_until_white() {
     local white=0
     DISPLAY=$x_screen xdotool mousemove $((W - 1)) $((H - 1))
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         white=$(import -window root png:- 2>/dev/null | convert - -alpha off +transparent white -alpha extract \
             -format "%[fx:mean > 0.99]" info: 2>/dev/null)
         [ "$white" = 1 ] && break
@@ -412,6 +429,9 @@ desktop_until_white() {
     done
     if [ "$white" != 1 ]; then
         echo "FAIL: $1 shows no white desktop"
+        import -window root "$work/desktop.png" 2>/dev/null
+        echo "(white: $(share_of white "$work/desktop.png"); XWayland's windows:)"
+        DISPLAY=$xwayland_display xwininfo -root -tree 2>&1 | grep -E '^ +0x' | head
         cat "$work/$1.log"
         exit 1
     fi
