@@ -18,6 +18,7 @@
 #include "devtools/output_dir.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "support/gl_context.h"
 

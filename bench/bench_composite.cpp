@@ -13,6 +13,7 @@
 // printed, processor time (all of llvmpipe's threads) and wall clock, in
 // milliseconds. The steps between rows give the price of one level, one
 // layer, one chain step.
+#include <SDL3/SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +101,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (argc > 2) rounds = std::max(3, atoi(argv[2]));
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 0);
     {
         QuietStderr quiet;
         varnTestOpenContext(width, height);

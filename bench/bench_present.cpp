@@ -16,7 +16,7 @@
 // extra cost against the first; then the pass alone (finished with glFinish
 // before and after) on each path. Run a second time with both sizes equal for
 // the window's own frame (the path that draws nothing extra).
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,7 +97,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (argc > 3) per_section = std::max(2, atoi(argv[3]));
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 0);
 
     QuietStderr quiet;
     varnTestOpenContext(dw, dh);

@@ -24,6 +24,7 @@
 // composite, finish, grain) is finished with glFinish and timed on its own;
 // the stages' mean times are printed after the sections. Finishing each
 // stage stops llvmpipe overlapping them, so frames run slower than without.
+#include <SDL3/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/gl_api.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "gfx/effects.h"
 #include "show/frame_plan.h"
@@ -192,7 +194,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (positional.size() > 1) per_section = std::max(2, atoi(positional[1]));
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 0);
 
     // The loader's and the particles' profiling lines stay off the report.
     QuietStderr quiet;

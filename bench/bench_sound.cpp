@@ -5,6 +5,7 @@
 // Plays data/soundtrack.ogg of the build when it exists, otherwise a 30-second
 // tone-and-noise file made here. Runs on SDL's dummy audio driver unless
 // SDL_AUDIODRIVER says otherwise: the decoding work is the same.
+#include <SDL3/SDL.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -144,7 +145,7 @@ static void bench_spectrum(const std::string &path) {
 
 int main() {
     varnEnterDataHome();  // data/ beside the executable, whatever the current directory
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 0);
     std::string path = soundtrack_path();
     printf("playing %s\n", path.c_str());
     bench_audio_thread(path);

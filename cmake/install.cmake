@@ -82,9 +82,16 @@ Its pictures and soundtrack are generated from source; Mesa's software
 renderer is enough to run it.")
 # The runtime libraries by their Debian 12 package names. libopengl0 is the
 # GL the program links; SDL opens libGL.so.1 (libgl1) for the context itself.
+# SDL 3 is in the program where it was built here (cmake/sdl3.cmake), else
+# the system's.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libsdl2-2.0-0, libopengl0, libgl1, libglu1-mesa, \
-libjpeg62-turbo, libgtk-3-0, libvorbisfile3, libkissfft-float131, libwayland-client0")
+  "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1, libopengl0, libgl1, libglu1-mesa, \
+libjpeg62-turbo, libgtk-3-0, libvorbisfile3, libkissfft-float131, libwayland-client0, libpulse0")
+get_filename_component(sdl3_used "${SDL3_PREFIX}" REALPATH)
+get_filename_component(sdl3_built "${QUARRYMOTH_SDL3_PREFIX}" REALPATH)
+if(NOT sdl3_used STREQUAL sdl3_built)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl3-0")
+endif()
 # A package of the sanitizer build (for testing, never shipped) also needs
 # GCC's sanitizer runtimes.
 if(QUARRYMOTH_SANITIZE)

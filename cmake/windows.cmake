@@ -10,8 +10,6 @@ if(NOT EXISTS ${QUARRYMOTH_HOST_BUILD}/generated/model_data.cpp)
   message(FATAL_ERROR "QUARRYMOTH_HOST_BUILD: no generated/model_data.cpp in '${QUARRYMOTH_HOST_BUILD}'")
 endif()
 target_sources(varn PRIVATE ${QUARRYMOTH_HOST_BUILD}/generated/model_data.cpp)
-# SDL's own WinMain wrapper is not used: the entry is the program's main.
-target_compile_definitions(varn PUBLIC SDL_MAIN_HANDLED)
 # M_PI and the other constants of <cmath>, which a strict C++17 leaves out here.
 target_compile_definitions(varn PUBLIC _USE_MATH_DEFINES)
 # No link time stamped into the exe's header, so that the same sources give

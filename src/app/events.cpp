@@ -1,7 +1,7 @@
 // Event handling of the show window.
 #include "app/events.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cmath>
 
@@ -10,31 +10,35 @@
 #include "devtools/video_export.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/event_loop.h"
 #include "platform/window.h"
 #include "sound/show_clock.h"
 
 // F11, or Alt with either Enter.
-static int is_fullscreen_key(const SDL_Keysym &key) {
-    if (key.sym == SDLK_F11) return 1;
-    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT);
+static int is_fullscreen_key(const SDL_KeyboardEvent &key) {
+    if (key.key == SDLK_F11) return 1;
+    return (key.key == SDLK_RETURN || key.key == SDLK_KP_ENTER) && (key.mod & SDL_KMOD_ALT);
 }
 
 void varnWndProc(const SDL_Event *event) {
     switch (event->type) {
-        case SDL_WINDOWEVENT:
-            // A new size needs nothing here: the swap reads the drawable's size.
-            if (event->window.event == SDL_WINDOWEVENT_CLOSE && !destroying_window) varnPostQuit();
-            // Switched to or from full screen by the desktop: the next toggle
-            // starts from the state the window is in.
+        // A new size needs nothing here: the swap reads the drawable's size.
+        case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+            varnPostQuit();
+            break;
+        // Switched to or from full screen by the desktop: the next toggle
+        // starts from the state the window is in.
+        case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
+        case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
             varnFollowFullscreen();
             break;
-        case SDL_KEYDOWN:
+        case SDL_EVENT_KEY_DOWN:
             // Held down, a toggle would flicker between the two: only the first press counts.
-            if (is_fullscreen_key(event->key.keysym) && !event->key.repeat) {
+            if (is_fullscreen_key(event->key) && !event->key.repeat) {
                 varnToggleFullscreen();
                 break;
             }
-            switch (event->key.keysym.sym) {
+            switch (event->key.key) {
                 case SDLK_ESCAPE:
                     if (tick_count > 0) varnWriteTicks();
                     quit_requested++;

@@ -1,5 +1,4 @@
 // Program entry: options, start-up, the main loop, shutdown.
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Start-up sequence, main loop, one frame, shutdown.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +25,9 @@
 #include "platform/capabilities.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
+#include "platform/present.h"
+#include "platform/video.h"
+#include "platform/event_loop.h"
 #include "platform/window.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
@@ -71,6 +74,7 @@ void varnInit(const Options *options) {
     if (!varnOpenWindow(fullscreen, screen_width, screen_height, 32, 16, SHOW_TITLE, 0, 0, varnWndProc))
         varnFatal("Init failed!");
     varnCheckExtensions();
+    varnPresentNext();  // the first frame's surface, on the window the checks left
     // The render target of the frame's size, once the driver (and the window
     // the checks may have replaced) is known.
     varnChooseRenderTarget();
@@ -94,7 +98,7 @@ static void prepare_capture(const Options *options) {
     // A batch render: warnings and errors on stderr only, nobody waits on a box.
     if (options->video_file[0] || options->capture) varnMessageBoxesOff();
     if (options->video_file[0]) {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on any screen
+        varnUseOffscreenVideo();  // no window on any screen
         varnVideoCheck(options->video_file);
         capture_mode = CAPTURE_VIDEO;
         capture_fps = options->fps ? options->fps : VIDEO_FPS_DEFAULT;
@@ -197,7 +201,7 @@ void show_main_loop() {
     while (quit_requested.load() == 0) {
         SDL_Event event;
         if (varnPollEvent(&event)) {
-            if (event.type == SDL_QUIT) quit_requested++;
+            if (event.type == SDL_EVENT_QUIT) quit_requested++;
             varnDispatchEvent(&event);
         } else {
             show_frame();

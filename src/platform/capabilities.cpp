@@ -1,7 +1,7 @@
 // Capability checks, extension lookup and the end-of-frame GL error check.
 #include "platform/capabilities.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cstdio>
 #include <cstring>
@@ -35,7 +35,7 @@ int varnHasExtension(const char *name) {
     return varnHasToken(reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)), name);
 }
 
-void *varnGetProc(const char *name) { return SDL_GL_GetProcAddress(name); }
+void *varnGetProc(const char *name) { return reinterpret_cast<void *>(SDL_GL_GetProcAddress(name)); }
 
 int varnFetchMultitexture() {
     varn_glMultiTexCoord2fARB =
@@ -70,7 +70,8 @@ void varnCheckExtensions() {
         fsaa = 0;
         varnWarn("Your shitty 3d card doesnt support GL_ARB_multisample, turning it off");
     }
-    // The multisample pixel-format chooser is SDL's and always present.
+    // The multisample pixel-format chooser is SDL's and always present; a
+    // driver without multisampled formats gets a plain window again.
     if (fsaa == 1) {
         if (!varnOpenMultisampleWindow(fullscreen, 16, SHOW_TITLE_SHORT, 0, 0, varnCurrentWindowProc()))
             varnFatal("Multisample init failed!");

@@ -23,6 +23,7 @@ extern int swap_control;
 int varnHasToken(const char *list, const char *name);
 // The same against the driver's GL_EXTENSIONS string.
 int varnHasExtension(const char *name);
+// A GL entry point of the current context's driver, or null.
 void *varnGetProc(const char *name);
 // Fetches the three multitexture entries; 1 if the first two were found.
 int varnFetchMultitexture();

@@ -2,7 +2,7 @@
 // opening of the data files in it.
 #include "platform/data_dir.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,10 +63,8 @@ void varnEnterDataHomeOf(const char *exe_dir) {
 }
 
 void varnEnterDataHome() {
-    char *base = SDL_GetBasePath();
-    std::string exe_dir = base ? base : "./";
-    SDL_free(base);
-    varnEnterDataHomeOf(exe_dir.c_str());
+    const char *base = SDL_GetBasePath();  // SDL's own, kept until SDL_Quit
+    varnEnterDataHomeOf(base ? base : "./");
 }
 
 FILE *varnOpenDataFile(const char *path) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window.h"
+#include "platform/video.h"
 
 static int boxes_off = 0;
 static volatile sig_atomic_t box_interrupted = 0;

@@ -11,6 +11,7 @@
 #include "platform/window.h"
 
 int present_framebuffers = 1;
+int present_opaque = -1;
 
 PresentSurface varnPresentSurfaceFor(int render_w, int render_h, int drawable_w, int drawable_h, int have_target,
                                      int multisampled) {
@@ -98,6 +99,7 @@ struct PresentState {
     SourceTexture target;  // the target's colour texture
     SourceTexture copy;    // the back buffer's picture, on that path
     PresentSurface surface;
+    unsigned context;      // the context serial these belong to (0: none yet)
 };
 
 PresentState state;
@@ -309,12 +311,21 @@ void draw_scaled(const SourceTexture &tex, ViewRect src, ViewRect dst) {
     glPopAttrib();  // the matrix mode, active unit and bindings too
 }
 
+// Reads the drawable's size and binds the surface of the next frame.
+void bind_next_surface() {
+    varnRefreshDrawableSize();
+    int have_target = state.have_fbo && present_framebuffers && !state.target_failed;
+    bind_surface(varnPresentSurfaceFor(screen_width, screen_height, window_width, window_height, have_target,
+                                       state.multisampled));
+}
+
 }  // namespace
 
-void varnPresentForget() { state = PresentState{}; }
-
-void varnPresentStart() {
-    varnPresentForget();
+// A new context is current on a new window: forgets the GL objects of the
+// last one, reads what the driver offers and chooses the first frame's surface.
+static void start_on_context() {
+    state = PresentState{};
+    state.context = varnContextSerial();
     const char *version = gl_text(GL_VERSION), *extensions = gl_text(GL_EXTENSIONS);
     state.have_fbo = fetch_framebuffer_calls(varnFramebufferApiFor(version, extensions));
     state.npot = varnHasNpotTextures(version, extensions);
@@ -331,7 +342,15 @@ void varnPresentStart() {
     state.texture_units = units;
     state.multisampled = samples > 0;
     state.surface = PRESENT_WINDOW;
-    varnPresentNext();
+    bind_next_surface();
+}
+
+// Follows the window: a new context (the multisample window's, or after a
+// close) starts presenting anew, before anything of the old one is touched.
+static void follow_context() {
+    if (state.context == varnContextSerial()) return;
+    if (varnCurrentWindow()) start_on_context();
+    else state = PresentState{};
 }
 
 // The frame onto the drawable, scaled where their sizes differ.
@@ -359,9 +378,11 @@ static void present_scaled() {
 
 // Alpha 1 in every pixel of the back buffer, the colours left as they are:
 // the show clears with alpha 0 and blends, and a compositor that takes the
-// window's alpha (Wayland, Mesa's ARGB buffers) would show the desktop
-// through the bars and tint the picture.
+// window's alpha would show the desktop through the bars and tint the
+// picture. Only where one could (platform/window.h): a masked clear costs
+// several plain ones on a software renderer.
 static void make_opaque() {
+    if (present_opaque == 0 || (present_opaque < 0 && !varnWindowShowsAlpha())) return;
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -371,24 +392,39 @@ static void make_opaque() {
 }
 
 void varnPresentFrame() {
+    follow_context();
     present_scaled();
     make_opaque();
 }
 
 void varnPresentNext() {
-    varnRefreshDrawableSize();
-    int have_target = state.have_fbo && present_framebuffers && !state.target_failed;
-    bind_surface(varnPresentSurfaceFor(screen_width, screen_height, window_width, window_height, have_target,
-                                       state.multisampled));
+    follow_context();
+    bind_next_surface();
 }
 
-PresentSurface varnPresentSurface() { return state.surface; }
+void varnSwapBuffers() {
+    varnPresentFrame();
+    varnSwapWindow();
+    // The frame goes to the rasteriser now. A window's swap flushes by
+    // itself; an offscreen surface's does not, and Mesa's software renderer
+    // would keep the frames queued until something waits for them (the
+    // loader's 151 frames then all at its end, instead of beside its work).
+    glFlush();
+    varnPresentNext();
+}
+
+PresentSurface varnPresentSurface() {
+    follow_context();
+    return state.surface;
+}
 
 int varnPresentScales() {
+    follow_context();
     return varnPresentNeedsPass(state.surface, screen_width, screen_height, window_width, window_height);
 }
 
 int varnPresentUseTarget() {
+    follow_context();
     bind_surface(PRESENT_TARGET);
     return state.surface == PRESENT_TARGET;
 }

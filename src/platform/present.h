@@ -68,18 +68,23 @@ FramebufferApi varnFramebufferApiFor(const char *version, const char *extensions
 // tests and benchmarks compare the two paths with it. Read at every swap.
 extern int present_framebuffers;
 
-// A new context is current on a new window: forgets the GL objects of the
-// last one, reads what the driver offers and chooses the first frame's surface.
-void varnPresentStart();
-// The window and its context are gone.
-void varnPresentForget();
+// Alpha 1 written into every presented pixel (the colours untouched), so
+// that no compositor shows the desktop through the picture: -1 where the
+// window could show its alpha (platform/window.h), 1 always (tests), 0 never.
+extern int present_opaque;
+
+// Every call below follows the window in use: a new context (a new window)
+// forgets the GL objects of the last one and reads what its driver offers.
+//
 // The finished frame onto the window's back buffer, scaled, where it needs
-// it, then alpha 1 written into every pixel of it (the colours untouched), so
-// that no compositor shows the desktop through the picture; leaves the
-// window's framebuffer bound. Called before the swap.
+// it, then made opaque where present_opaque says; leaves the window's
+// framebuffer bound. Called before the swap.
 void varnPresentFrame();
 // After the swap: reads the drawable's size and binds the surface of the next frame.
 void varnPresentNext();
+// A whole swap: the frame presented, shown, flushed, and the next frame's
+// surface bound.
+void varnSwapBuffers();
 // The surface the show is drawing on now.
 PresentSurface varnPresentSurface();
 // 1 when the frame being drawn will be scaled at the swap.

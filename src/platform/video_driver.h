@@ -7,8 +7,8 @@
 // needs: a seat (keyboard and pointer), xdg-shell and decorations (libdecor,
 // or the compositor's own through zxdg_decoration_manager_v1). Otherwise X11
 // through XWayland. SDL_VIDEODRIVER, when set, is the user's choice and
-// stands. A compositor without a seat is never handed to SDL's Wayland start
-// (SDL 2.26 crashes there): X11 where there is a display, else no driver.
+// stands. A compositor without a seat gets the show on X11 where there is a
+// display (XWayland has its keyboard), else on Wayland without keys.
 #pragma once
 
 // What one wl_registry round trip found on the compositor.
@@ -18,14 +18,14 @@ struct WaylandOffer {
     int shell;                        // xdg_wm_base
     int server_decorations;           // zxdg_decoration_manager_v1
     int libdecor;                     // libdecor can be loaded: it draws the title bar itself
-    int output_width, output_height;  // the first output's current mode in pixels; 0 when none
+    int viewporter, xdg_output;       // wp_viewporter, zxdg_output_manager_v1: sizes in the output's pixels
 };
 
 enum VideoDriverChoice {
     VIDEO_DRIVER_AS_SET,   // SDL_VIDEODRIVER, or SDL's own order (no Wayland to weigh)
     VIDEO_DRIVER_WAYLAND,  // SDL's wayland driver
     VIDEO_DRIVER_X11,      // SDL's x11 driver (XWayland on a Wayland session)
-    VIDEO_DRIVER_NO_SEAT,  // a compositor without a seat and no X display: nothing to show on
+    VIDEO_DRIVER_NO_SEAT,  // SDL's wayland driver on a compositor without a seat, and no X display
 };
 
 // The rule above, from the environment's values (null or empty: unset) and
@@ -34,7 +34,7 @@ enum VideoDriverChoice {
 VideoDriverChoice varnChooseVideoDriver(const char *sdl_videodriver, const char *x11_display,
                                         const WaylandOffer *offer);
 
-// Asks the compositor WAYLAND_DISPLAY names (one round trip for the globals,
-// one for the outputs' modes) and disconnects; a zeroed offer when it is
-// unset or unreachable (and always where there is no Wayland).
+// Asks the compositor WAYLAND_DISPLAY names for its globals (one round trip)
+// and disconnects; a zeroed offer when it is unset or unreachable (and always
+// where there is no Wayland).
 void varnProbeWayland(WaylandOffer *offer);

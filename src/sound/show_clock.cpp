@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/timer.h"
-#include "platform/window.h"
+#include "platform/event_loop.h"
 #include "sound/music_player.h"
 #include "sound/sound_stream.h"
 #include "sound/stream_clock.h"

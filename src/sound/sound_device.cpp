@@ -1,7 +1,9 @@
-// The audio device over SDL2 and the per-buffer mix.
+// The audio device over SDL 3 and the per-buffer mix.
 #include "sound/sound_device.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -42,6 +44,12 @@ static std::mutex mix_lock;
 static std::atomic<unsigned> active_generation{0};
 static unsigned last_generation = 0;
 static char device_driver[64];  // the SDL driver the real device was opened with
+// The real device's stream (its device's id is sound_device.id), and the
+// device whose removal SDL's events report as the sound lost.
+static SDL_AudioStream *device_stream = nullptr;
+static std::atomic<SDL_AudioDeviceID> watched_device{0};
+static std::atomic<int> device_removed{0};
+static std::atomic<SDL_AudioDeviceID> removed_device{0};
 
 // The applied latency and the server's answers (under sound_device.lock).
 struct LatencyFollow {
@@ -79,10 +87,41 @@ int64_t varnSoundNowNs() {
 
 static void mix_at(float *out, int frames, int64_t now, unsigned generation);
 
-static void SDLCALL device_callback(void *user, Uint8 *buffer, int bytes) {
+// SDL asks for `additional` more bytes of the stream: mixed here in pieces
+// of at most one device buffer, all at the moment of the request.
+static void SDLCALL device_callback(void *user, SDL_AudioStream *stream, int additional, int) {
     unsigned generation = static_cast<unsigned>(reinterpret_cast<uintptr_t>(user));
-    mix_at(reinterpret_cast<float *>(buffer), bytes / static_cast<int>(2 * sizeof(float)), varnSoundNowNs(),
-           generation);
+    float buffer[2 * 4096];
+    int frames = additional / static_cast<int>(2 * sizeof(float));
+    int64_t now = varnSoundNowNs();
+    while (frames > 0) {
+        int n = std::min(frames, 4096);
+        mix_at(buffer, n, now, generation);
+        SDL_PutAudioStreamData(stream, buffer, n * static_cast<int>(2 * sizeof(float)));
+        frames -= n;
+    }
+}
+
+// SDL's word that a playback device went away (the server gone, the sink
+// removed). The stream opened on the default device stays on it until SDL
+// finds another default, and SDL names the device it was on: the main
+// thread's next check loses the sound where no playback device is left.
+static bool SDLCALL watch_devices(void *, SDL_Event *event) {
+    if (event->type == SDL_EVENT_AUDIO_DEVICE_REMOVED && !event->adevice.recording && watched_device.load()) {
+        removed_device = event->adevice.which;
+        device_removed = 1;
+    }
+    return true;
+}
+
+// 1 while SDL still has a playback device to move the default stream to
+// (the one just removed may still be listed).
+static int playback_device_left() {
+    int count = 0, left = 0;
+    SDL_AudioDeviceID *devices = SDL_GetAudioPlaybackDevices(&count);
+    for (int i = 0; i < count; i++) left += devices[i] != removed_device.load();
+    SDL_free(devices);
+    return left > 0;
 }
 
 // --- the silent thread -------------------------------------------------------
@@ -145,14 +184,14 @@ struct CloseJob {
     int done = 0;
 };
 
-// Closes the SDL device `id` (which joins its thread) and, with `quit`, the
-// audio subsystem, on a thread of its own; 1 when that was done within
-// close_wait_ms, 0 when it is left behind (the device waits on a suspended
-// or stuck server).
-static int close_sdl_device(SDL_AudioDeviceID id, int quit) {
+// Closes the SDL device of `stream` (which joins its thread) and, with
+// `quit`, the audio subsystem, on a thread of its own; 1 when that was done
+// within close_wait_ms, 0 when it is left behind (the device waits on a
+// suspended or stuck server).
+static int close_sdl_device(SDL_AudioStream *stream, int quit) {
     std::shared_ptr<CloseJob> job = std::make_shared<CloseJob>();
-    std::thread closer([job, id, quit] {
-        if (id) SDL_CloseAudioDevice(id);
+    std::thread closer([job, stream, quit] {
+        if (stream) SDL_DestroyAudioStream(stream);
         if (quit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         std::lock_guard<std::mutex> hold(job->lock);
         job->done = 1;
@@ -182,33 +221,48 @@ static void reset_mix_record() {
 }
 
 // Starts SDL's audio with `driver` (null: SDL_AUDIODRIVER or SDL's own choice)
-// and opens its default device; the device id, or 0 with SDL's reason in
-// `why` and the audio subsystem stopped.
-static SDL_AudioDeviceID open_sdl_device(const char *driver, int rate, SDL_AudioSpec *have, char *why,
-                                         size_t why_size) {
-    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    int started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+// and opens its default device, paused, with a stream of `rate` stereo
+// floats (SDL converts to whatever the hardware takes); the stream with the
+// device's buffer in frames, or null with SDL's reason in `why` and the audio
+// subsystem stopped.
+static SDL_AudioStream *open_sdl_device(const char *driver, int rate, int *buffer_frames, char *why,
+                                        size_t why_size) {
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, driver, SDL_HINT_OVERRIDE);
+    int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
     if (!started) {
         snprintf(why, why_size, "%s", SDL_GetError());
-        return 0;
+        return nullptr;
     }
     varnQuietDriverMessages();
+    char frames[16];
+    snprintf(frames, sizeof frames, "%d", SOUND_BUFFER_FRAMES);
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_SAMPLE_FRAMES, frames);
     SDL_AudioSpec want = {};
-    want.freq = rate;
-    want.format = AUDIO_F32SYS;
+    want.format = SDL_AUDIO_F32;
     want.channels = 2;
-    want.samples = SOUND_BUFFER_FRAMES;
-    want.callback = device_callback;
-    want.userdata = reinterpret_cast<void *>(static_cast<uintptr_t>(++last_generation));
-    // No allowed changes: SDL converts to whatever the hardware takes, so the
-    // mix always sees `rate` stereo floats.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, have, 0);
-    if (id == 0) {
+    want.freq = rate;
+    void *generation = reinterpret_cast<void *>(static_cast<uintptr_t>(++last_generation));
+    SDL_AudioStream *stream =
+        SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &want, device_callback, generation);
+    if (!stream) {
         snprintf(why, why_size, "%s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
     }
-    return id;
+    SDL_AudioSpec have = {};
+    int sample_frames = 0;
+    SDL_GetAudioDeviceFormat(SDL_GetAudioStreamDevice(stream), &have, &sample_frames);
+    *buffer_frames = sample_frames > 0 ? sample_frames : SOUND_BUFFER_FRAMES;
+    return stream;
+}
+
+// From now on the removal of the device of `stream` counts as the sound lost.
+static void watch_device(SDL_AudioStream *stream) {
+    static int watching = 0;
+    if (!watching) watching = SDL_AddEventWatch(watch_devices, nullptr);
+    device_removed = 0;
+    watched_device = stream ? SDL_GetAudioStreamDevice(stream) : 0;
 }
 
 // --- reopening a lost device ------------------------------------------------
@@ -222,8 +276,8 @@ struct Reopen {
     std::condition_variable wake;
     int stop;
     int done;                  // finished: `id` is the opened device, or 0
-    SDL_AudioDeviceID lost_id;
-    SDL_AudioDeviceID id;
+    SDL_AudioStream *lost;
+    SDL_AudioStream *stream;   // the reopened device's
     unsigned generation;
     int buffer_frames;
     int ask_server;            // the latency thread knows the server's sinks
@@ -231,7 +285,7 @@ struct Reopen {
 static Reopen &reopen = *new Reopen();  // never destroyed, as `silent`
 
 static void reopen_run() {
-    close_sdl_device(reopen.lost_id, 1);
+    close_sdl_device(reopen.lost, 1);
     std::unique_lock<std::mutex> hold(reopen.lock);
     while (!reopen.stop) {
         // A sound server is left alone until it says it has a sink again
@@ -241,20 +295,20 @@ static void reopen_run() {
             continue;
         }
         hold.unlock();
-        SDL_AudioSpec have = {};
+        int buffer_frames = 0;
         char why[256];
-        SDL_AudioDeviceID id = open_sdl_device(device_driver, sound_device.rate, &have, why, sizeof why);
+        SDL_AudioStream *stream = open_sdl_device(device_driver, sound_device.rate, &buffer_frames, why, sizeof why);
         hold.lock();
-        if (id) {
+        if (stream) {
             if (reopen.stop) {
                 hold.unlock();
-                close_sdl_device(id, 1);
+                close_sdl_device(stream, 1);
                 hold.lock();
                 break;
             }
-            reopen.id = id;
+            reopen.stream = stream;
             reopen.generation = last_generation;
-            reopen.buffer_frames = have.samples;
+            reopen.buffer_frames = buffer_frames;
             break;
         }
         reopen.wake.wait_for(hold, std::chrono::milliseconds(reopen_every_ms), [] { return reopen.stop != 0; });
@@ -294,8 +348,10 @@ static void lose_device() {
     varnNotef("the sound is lost (the sound device or its server went away); playing silently until it comes back");
     reopen.stop = reopen.done = 0;
     reopen.ask_server = strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0;
-    reopen.lost_id = sound_device.id;
-    reopen.id = 0;
+    reopen.lost = device_stream;
+    reopen.stream = nullptr;
+    watch_device(nullptr);
+    device_stream = nullptr;
     sound_device.id = 0;
     reopen.thread = std::thread(reopen_run);
 }
@@ -304,8 +360,8 @@ static void lose_device() {
 // resumes where the clock is, in step.
 static void take_back_device() {
     reopen.thread.join();  // it has finished
-    SDL_AudioDeviceID id = reopen.id;
-    if (!id) return;
+    SDL_AudioStream *reopened = reopen.stream;
+    if (!reopened) return;
     silent_stop();
     SoundStream *stream;
     {
@@ -316,7 +372,8 @@ static void take_back_device() {
     {
         std::lock_guard<std::mutex> hold(mix_lock);
         std::lock_guard<std::mutex> hold2(sound_device.lock);
-        sound_device.id = id;
+        device_stream = reopened;
+        sound_device.id = SDL_GetAudioStreamDevice(reopened);
         sound_device.buffer_frames = reopen.buffer_frames;
         sound_device.base_latency_frames = reopen.buffer_frames;
         sound_device.latency_frames = reopen.buffer_frames + sound_device.delay_frames;
@@ -326,14 +383,15 @@ static void take_back_device() {
         sound_device.lost = 0;
     }
     if (stream) varnStreamSetFrame(stream, at);
-    SDL_PauseAudioDevice(id, 0);
+    watch_device(reopened);
+    SDL_ResumeAudioStreamDevice(reopened);
     varnNotef("the sound is back");
 }
 
 void varnSoundCheck() {
     if (!sound_device.initialised || sound_device.output != SOUND_OUTPUT_DEVICE) return;
     if (!sound_device.lost) {
-        if (SDL_GetAudioDeviceStatus(sound_device.id) == SDL_AUDIO_STOPPED) lose_device();
+        if (device_removed.exchange(0) && !playback_device_left()) lose_device();
         return;
     }
     int done;
@@ -368,19 +426,19 @@ int varnSoundInit(int rate, int output) {
         sound_error = SOUND_OK;
         return 1;
     }
-    SDL_AudioSpec have = {};
-    SDL_AudioDeviceID id = 0;
+    SDL_AudioStream *stream = nullptr;
+    int buffer_frames = 0;
     char why[256];
     if (output == SOUND_OUTPUT_DEVICE) {
-        id = open_sdl_device(nullptr, rate, &have, why, sizeof why);
-        if (id == 0) {
+        stream = open_sdl_device(nullptr, rate, &buffer_frames, why, sizeof why);
+        if (!stream) {
             varnNotef("no sound device (%s); playing silently in real time", why);
             sound_device.output = SOUND_OUTPUT_SILENT;
         }
     }
     sound_device.initialised = 1;
     sound_error = SOUND_OK;
-    if (id == 0) {
+    if (!stream) {
         // Heard nowhere: what was mixed is heard at once, on the monotonic clock.
         sound_device.buffer_frames = SOUND_BUFFER_FRAMES;
         sound_device.latency_frames = 0;
@@ -391,19 +449,21 @@ int varnSoundInit(int rate, int output) {
     }
     const char *driver = SDL_GetCurrentAudioDriver();
     snprintf(device_driver, sizeof device_driver, "%s", driver ? driver : "");
-    sound_device.id = id;
-    sound_device.buffer_frames = have.samples;
+    device_stream = stream;
+    sound_device.id = SDL_GetAudioStreamDevice(stream);
+    sound_device.buffer_frames = buffer_frames;
     // While a mix runs, the buffer filled by the previous one is being
     // played: the count until the server tells its own.
-    sound_device.base_latency_frames = have.samples;
-    sound_device.latency_frames = have.samples + sound_device.delay_frames;
+    sound_device.base_latency_frames = buffer_frames;
+    sound_device.latency_frames = buffer_frames + sound_device.delay_frames;
     reset_mix_record();  // the device starts paused: nothing mixed yet
     active_generation = last_generation;
     // PulseAudio, or PipeWire's server behind SDL's own driver for it.
     if (strcmp(device_driver, "pulseaudio") == 0 || strcmp(device_driver, "pipewire") == 0) {
         varnServerLatencyStart();
     }
-    SDL_PauseAudioDevice(id, 0);
+    watch_device(stream);
+    SDL_ResumeAudioStreamDevice(stream);
     return 1;
 }
 
@@ -423,13 +483,15 @@ void varnSoundClose() {
         int reopened_ended = reopen_finish();
         silent_stop();
         varnServerLatencyStop();
-        SDL_AudioDeviceID id = sound_device.id;
+        watch_device(nullptr);
+        SDL_AudioStream *stream = device_stream;
+        device_stream = nullptr;
         if (!reopened_ended) {
             sound_device.abandoned = 1;  // SDL's audio is the reopening thread's until the process ends
         } else {
-            if (reopen.id && sound_device.lost) id = reopen.id;  // opened, never taken back
-            reopen.id = 0;
-            if (id && !close_sdl_device(id, 1)) sound_device.abandoned = 1;
+            if (reopen.stream && sound_device.lost) stream = reopen.stream;  // opened, never taken back
+            reopen.stream = nullptr;
+            if (stream && !close_sdl_device(stream, 1)) sound_device.abandoned = 1;
         }
     }
     active_generation = 0;

@@ -1,4 +1,4 @@
-// Sound output: the one audio device of the process, over SDL2 audio.
+// Sound output: the one audio device of the process, over SDL 3 audio.
 //
 // Owns the device (44100 Hz, stereo, 32-bit float samples), the layer's
 // version and last error code, and the mixing that the audio thread runs once
@@ -82,7 +82,7 @@ struct SoundMixRecord {
 struct SoundDevice {
     int initialised;
     int output;          // SOUND_OUTPUT_SILENT also after a fallback
-    unsigned int id;     // SDL audio device id (0 in manual output)
+    unsigned int id;     // SDL audio device id (0 in manual output and while lost)
     int rate;            // frames per second
     int buffer_frames;   // frames per mix the device asks for
     int latency_frames;  // frames written but not heard yet when a mix starts

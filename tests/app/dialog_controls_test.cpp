@@ -1,6 +1,7 @@
 // Settings dialog without a screen: the control states it reads into the
 // settings on Run, the states it opens with, and the way out when no dialog
 // can be shown.
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -151,7 +152,7 @@ TEST(DialogControls, StartStateFollowsTheCommandLine) {
 void run_dialog_without_display() {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    SDL_unsetenv_unsafe("SDL_VIDEODRIVER");
     const Settings before = {0, 1024, 768, 1024, 512, 0, 1, 1, 1};
     assign(before);
     Options options = {0, -1};

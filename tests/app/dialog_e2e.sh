@@ -22,7 +22,7 @@ done
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy QUARRYMOTH_NO_MESSAGE_BOXES=1 NO_AT_BRIDGE=1 GDK_BACKEND=x11
 work=$(mktemp -d)
-xvfb_pid="" xev_pid="" pid=""
+xvfb_pid="" xev_pid="" states_pid="" pid=""
 
 failures=0
 pass() { echo "ok: $*"; }
@@ -33,6 +33,7 @@ pass() { echo "ok: $*"; }
 source "$(dirname "$0")/../support/x_screen.sh"
 cleanup() {
     if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null; fi
+    if [ -n "$states_pid" ]; then kill "$states_pid" 2>/dev/null; fi
     x_screen_stop
 }
 trap cleanup EXIT
@@ -65,6 +66,37 @@ if ! cc -o "$work/close_window" "$work/close_window.c" -lX11; then
     echo "FAIL: cannot build the close-box helper"
     exit 1
 fi
+
+# The window manager's side of _NET_WM_STATE: every request sent to the root
+# window, one line each: "WINDOW ACTION ATOM ATOM" (ACTION 0 remove, 1 add,
+# 2 toggle), which xev does not tell.
+cat >"$work/state_requests.c" <<'EOF'
+#include <X11/Xlib.h>
+#include <stdio.h>
+int main(void) {
+    Display *d = XOpenDisplay(NULL);
+    if (!d) return 1;
+    Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    for (;;) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type != ClientMessage || e.xclient.message_type != state) continue;
+        char *first = e.xclient.data.l[1] ? XGetAtomName(d, e.xclient.data.l[1]) : NULL;
+        char *second = e.xclient.data.l[2] ? XGetAtomName(d, e.xclient.data.l[2]) : NULL;
+        printf("0x%lx %ld %s %s\n", e.xclient.window, e.xclient.data.l[0], first ? first : "-", second ? second : "-");
+        fflush(stdout);
+        if (first) XFree(first);
+        if (second) XFree(second);
+    }
+}
+EOF
+if ! cc -o "$work/state_requests" "$work/state_requests.c" -lX11; then
+    echo "FAIL: cannot build the state-request logger"
+    exit 1
+fi
+"$work/state_requests" >"$work/states.log" 2>&1 &
+states_pid=$!
 
 # start ARGS...: the program, with the pointer in a corner so that keys reach
 # the dialog only if it took the focus itself; --timers prints "precalc in"
@@ -110,7 +142,17 @@ fixed_size() {
 }
 
 # The xev log up to now; events after a mark are the program's doing.
-mark() { mark_line=$(wc -l <"$work/xev.log"); }
+mark() {
+    mark_line=$(wc -l <"$work/xev.log")
+    states_mark=$(wc -l <"$work/states.log")
+}
+# Whether full screen was asked for WINDOW since the mark: its own state
+# before it mapped, or an added full-screen state.
+asked_full_screen() {
+    xprop -id "$1" _NET_WM_STATE | grep -q "_NET_WM_STATE_FULLSCREEN" && return 0
+    tail -n +$((states_mark + 1)) "$work/states.log" |
+        awk -v w="$(hex "$1")" '$1 == w && $2 == 1 && ($3 == "_NET_WM_STATE_FULLSCREEN" || $4 == "_NET_WM_STATE_FULLSCREEN") {found = 1} END {exit !found}'
+}
 since_mark() { tail -n +$((mark_line + 1)) "$work/xev.log"; }
 
 # wait_mapped WINDOW: until xev has logged the window's MapNotify, so that a
@@ -219,11 +261,13 @@ expect_show() {
     fi
     read -r x y w h <<<"$(geometry "$show")"
     [ "$w" = "$want_w" ] && [ "$h" = "$want_h" ] || fail "$what: show window ${w}x${h}, expected ${want_w}x${want_h}"
-    # Full screen is asked of the window manager (a _NET_WM_STATE message to
-    # the root window, which xev sees); a window is never asked to be.
+    # Full screen is asked of the window manager: the window's state names
+    # it (set on the window before it maps, and in _NET_WM_STATE messages to
+    # the root window, which xev sees but cannot tell an addition from a
+    # removal of another state by); a window is never asked to be.
     local full=0
     sleep 0.3
-    since_mark | grep -A1 "^ClientMessage event.* window $(hex "$show")," | grep -q "(_NET_WM_STATE)" && full=1
+    asked_full_screen "$show" && full=1
     [ "$full" = "$want_full" ] || fail "$what: full screen $full, expected $want_full"
     if [ "$end" = kill ]; then
         { kill -9 "$pid" && wait "$pid"; } 2>/dev/null

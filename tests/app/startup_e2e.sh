@@ -102,6 +102,19 @@ expect_clean_quit "fsaa without multisample runs on" INT \
 n=$(grep -c "GL_ARB_multisample, turning it off" "$err")
 if [ "$n" -eq 1 ]; then pass "exactly one multisample warning"; else fail "$n multisample warnings"; fi
 
+# FSAA where the driver has no multisampled pixel format at all: one line
+# says so, the show plays without multisampling, none of the failure texts.
+expect_clean_quit "fsaa without multisampled formats runs on" INT \
+    env LD_PRELOAD="$preload" QUARRYMOTH_SHIM_NO_MULTISAMPLE=1 QUARRYMOTH_SHIM_COUNT_WINDOWS=1 \
+    "$exe" --no-dialog --windowed --fsaa
+n=$(grep -c "no multisampled pixel format" "$err")
+if [ "$n" -eq 1 ] && ! grep -qE "CreateWindow failed|Multisample init failed|suitable pixelformats" "$err" &&
+    grep -qF "gl_driver_shim: 0 windows open at exit" "$err"; then
+    pass "one line, no failure text, every window closed"
+else
+    fail "$n lines on the missing multisampled formats, or a failure text, or a window left"
+fi
+
 # No display at all, or one that nobody answers, and no video driver chosen:
 # one line that says so and how to run headless or make a video, exit 1.
 no_display_line="quarrymoth: no display found; to run headless set SDL_VIDEODRIVER=offscreen, or make a video with --video FILE"

@@ -24,7 +24,9 @@
 #     returns to the window; the XWayland window resized keeps black opaque
 #     bars beside the picture.
 # A compositor without a seat (weston's headless backend): without an X
-# display a clear message and the fatal code, with one the show on X11.
+# display the show plays on Wayland, one line saying keys will not work; with
+# one the show on X11. Faults: weston killed under a show on Wayland, and its
+# XWayland killed under a show on X11: one line each and the fatal code.
 # Then, with openbox on the same Xvfb screen instead of weston, the FSAA
 # window answers Escape and F11, and follows a full screen the window manager
 # switched.
@@ -55,6 +57,31 @@ fatal_data
 x_screen_start 1280x1024
 W=1280 H=1024
 
+# display_lost WHAT SESSION: the show in a 640x480 window on the session's
+# display, then the process `victim` names killed under it: one line says
+# so, and the program ends with the fatal code, never a hang or a crash.
+display_lost() {
+    local what=$1 session=$2 before said
+    log "$what"
+    start "$session" "$exe" --no-dialog --windowed --mode 640x480 --stats
+    if ! wait_stderr "drawable 640x480, rendering at 640x480" 120; then
+        fail "$what: the show did not start"
+        kill -9 "$pid" 2>/dev/null
+        finish 10
+        return
+    fi
+    sleep 1
+    before=$(lines)
+    kill -9 "$(victim)"
+    finish 60
+    said=$(tail -n +$((before + 1)) "$work/err")
+    if [ "$rc" = "$fatal_code" ] && [ "$(grep -c . <<<"$said")" = 1 ] && grep -q "went away; the show ends" <<<"$said"; then
+        pass "$what: one line, exit $rc ($said)"
+    else
+        fail "$what: exit $rc, expected $fatal_code with one line; it said: $said"
+    fi
+}
+
 for s in 1 2; do
     weston_start "$s"
     dialog_cases "$s" native
@@ -65,24 +92,44 @@ for s in 1 2; do
     window_cases "$s" native --fsaa
     [ "$s" = 2 ] && known=desktop-pixels
     window_cases "$s" wayland
-    # SDL 2.26 on X11 puts the window back 32 points up and left of where
-    # it was, each time it leaves full screen on weston.
-    known=window-moves
+    # SDL on X11 (2.26 and 3.2 alike) puts the window back 32 points up and
+    # left of where it was, each time it leaves full screen on weston.
+    known=window-moves known_sdl3=window-moves
     window_cases "$s" mixed
-    known=""
+    known="" known_sdl3=""
     xfull=$(x_size "$xwayland_display")
     compositor_toggle "$s" "mixed, scale $s" "$xwayland_display" "$xfull" mixed "$exe" --no-dialog --windowed --mode 640x480 --stats
     weston_stop
 done
 
+# Faults: the compositor killed under a show on Wayland, and XWayland gone
+# under a show on it (the compositor lives on).
+victim() { echo "$weston_pid"; }
+weston_start 1
+display_lost "the compositor killed mid-show" native
+wait "$weston_pid" 2>/dev/null
+weston_pid=""
+weston_start 1
+victim() { pgrep -P "$weston_pid" -x Xwayland | head -n 1; }
+display_lost "XWayland gone mid-show" mixed
+weston_stop
+
 log "a compositor without a seat (weston's headless backend)"
 weston_headless
-start native env -u DISPLAY "$exe" --no-dialog --windowed
-finish 30
-if [ "$rc" = "$fatal_code" ] && grep -q "offers no seat" "$work/err"; then
-    pass "no seat, no X display: a clear message and exit $rc"
+start native env -u DISPLAY "$exe" --no-dialog --windowed --timers
+if wait_stderr "precalc in" 120 && kill -0 "$pid" 2>/dev/null; then
+    said=$(grep -c "offers no seat" "$work/err")
+    kill -TERM "$pid"
+    finish 30
+    if [ "$rc" = 0 ] && [ "$said" = 1 ] && grep -q "keys will not work" "$work/err"; then
+        pass "no seat, no X display: the show plays on Wayland, one line says keys will not work"
+    else
+        fail "no seat, no X display: exit $rc after SIGTERM, $said line(s) on the seat"
+    fi
 else
-    fail "no seat, no X display: exit $rc, expected $fatal_code with a message"
+    finish 30
+    fail "no seat, no X display: the show did not play (exit $rc)"
+    cat "$work/err"
 fi
 start native env DISPLAY="$x_screen" "$exe" --no-dialog --windowed --mode 640x480 --stats
 if wait_stderr "drawable 640x480, rendering at 640x480" 60 &&

@@ -1,6 +1,6 @@
 // The path and tick writers: their exact text, the files, and Escape.
 #include <gtest/gtest.h>
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cstdio>
 #include <string>
@@ -98,8 +98,8 @@ TEST_F(Tables, EscapeWritesTicksOnlyWhenThereAreSome) {
     std::string dir = varnTestScratchDir("escape");
     ASSERT_TRUE(varnSetOutputDir(dir.c_str()));
     SDL_Event escape = {};
-    escape.type = SDL_KEYDOWN;
-    escape.key.keysym.sym = SDLK_ESCAPE;
+    escape.type = SDL_EVENT_KEY_DOWN;
+    escape.key.key = SDLK_ESCAPE;
     int quits = quit_requested.load();
     varnWndProc(&escape);
     EXPECT_EQ(quit_requested.load(), quits + 1);

@@ -207,7 +207,7 @@ field Description | head -1 | grep -q "Tarnfest 2005" || fail "deb Description: 
 [ "$(field Description | wc -l)" -gt 2 ] || fail "deb Description has no long description"
 # The Depends items without their versions.
 depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')
-for p in libsdl2-2.0-0 libgl1 libglu1-mesa libjpeg62-turbo libgtk-3-0 libvorbisfile3 libkissfft-float131 libwayland-client0; do
+for p in libgl1 libglu1-mesa libjpeg62-turbo libgtk-3-0 libvorbisfile3 libkissfft-float131 libwayland-client0; do
     grep -qx "$p" <<<"$depends" || fail "deb Depends lacks $p"
 done
 [ "$(field Recommends)" = "ffmpeg, libdecor-0-plugin-1-cairo" ] ||

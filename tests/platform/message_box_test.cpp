@@ -1,6 +1,8 @@
 // Message boxes: none where nobody can answer them.
 #include <gtest/gtest.h>
 
+#include <SDL3/SDL.h>
+
 #include <cstdlib>
 
 #include "platform/message_box.h"
@@ -17,9 +19,10 @@ TEST(Fatal, NoMessageBoxesWhereNobodyCanAnswer) {
         {nullptr, nullptr, nullptr, nullptr, 0, "no display at all"},
         {nullptr, nullptr, "", "", 0, "empty display variables"},
     };
+    // Through SDL, which reads its own copy of the environment.
     auto set = [](const char *name, const char *value) {
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value) SDL_setenv_unsafe(name, value, 1);
+        else SDL_unsetenv_unsafe(name);
     };
     for (const Case &c : cases) {
         set("QUARRYMOTH_NO_MESSAGE_BOXES", c.no_boxes);

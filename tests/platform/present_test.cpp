@@ -3,7 +3,7 @@
 // itself on the offscreen context, against the same frame scaled on the CPU.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -222,11 +222,12 @@ class Present : public testing::Test {
     void SetUp() override {
         // The drawable is what the first context of the process got (1920x1080
         // when this suite opened it); the render sizes are chosen against it.
-        SDL_GL_GetDrawableSize(varnCurrentWindow(), &dw, &dh);
+        SDL_GetWindowSizeInPixels(varnCurrentWindow(), &dw, &dh);
         saved_w = screen_width, saved_h = screen_height, saved_loading = loading_done;
     }
     void TearDown() override {
         present_framebuffers = 1;
+        present_opaque = -1;
         screen_width = saved_w, screen_height = saved_h, loading_done = saved_loading;
         varnPresentNext();  // back onto the window
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
@@ -296,9 +297,47 @@ TEST_F(Present, SameSizeDrawsNothingExtra) {
     EXPECT_EQ(read_pixels(dw, dh), before);  // the same bytes: no pass, not even a clear
 }
 
+// Where a compositor could show the window's alpha: only on Wayland, with
+// alpha bits, and without EGL's opaque presentation.
+TEST(PresentAlpha, ShownOnlyByAWaylandSurfaceThatIsNotPresentedOpaque) {
+    const struct {
+        int alpha_bits, wayland;
+        const char *egl;
+        int shows;
+    } cases[] = {
+        {8, 1, "EGL_KHR_image EGL_EXT_present_opaque EGL_KHR_fence_sync", 0},
+        {8, 1, "EGL_EXT_present_opaque", 0},
+        {8, 1, "EGL_KHR_image EGL_EXT_present_opaque_not", 1},  // another name
+        {8, 1, "EGL_KHR_image", 1},
+        {8, 1, nullptr, 1},  // no list read: the clear, to be sure
+        {0, 1, "EGL_KHR_image", 0},  // no alpha channel: opaque by itself
+        {8, 0, nullptr, 0},  // X11, offscreen, Windows
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(varnSurfaceShowsAlpha(c.alpha_bits, c.wayland, c.egl), c.shows)
+            << c.alpha_bits << " " << c.wayland << " " << (c.egl ? c.egl : "(none)");
+}
+
+// The offscreen window nobody composites costs no alpha pass: the alpha the
+// show's blending leaves stays in the frame.
+TEST_F(Present, NoAlphaPassWhereNoCompositorShowsTheAlpha) {
+    ASSERT_EQ(varnWindowShowsAlpha(), 0);
+    GLint alpha_bits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha_bits);
+    if (alpha_bits == 0) GTEST_SKIP() << "the window has no alpha channel";
+    render_at(dw, dh);
+    glClearColor(0, 0, 0, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    varnPresentFrame();
+    unsigned char rgba[4] = {};
+    glReadPixels(dw / 2, dh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_NEAR(rgba[3], 128, 1) << "an alpha pass ran";
+}
+
 // The show clears with alpha 0 and blends; a compositor that takes the
-// window's alpha would show the desktop through it. Whatever the surface,
-// every presented pixel has alpha 1, and the colours stay as they were.
+// window's alpha would show the desktop through it. Where one could, whatever
+// the surface, every presented pixel has alpha 1, and the colours stay as
+// they were.
 TEST_F(Present, EveryPresentedPixelIsOpaque) {
     GLint alpha_bits = 0;
     glGetIntegerv(GL_ALPHA_BITS, &alpha_bits);
@@ -308,6 +347,7 @@ TEST_F(Present, EveryPresentedPixelIsOpaque) {
         {"scaled from the render target", dw / 3, dw / 4, 1},
         {"scaled on the back buffer", dw / 3, dw / 4, 0},
     };
+    present_opaque = 1;  // as on a surface that shows its alpha
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         present_framebuffers = c.framebuffers;

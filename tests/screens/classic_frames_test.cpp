@@ -25,6 +25,7 @@
 // says so on its output: it then catches gross changes (a letterbox moved by
 // more than a few pixels, a lost glow, a wrong size), not a changed rounding
 // and not a shift by a pixel (which moves a block's mean by one or two).
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,8 +146,8 @@ void emit_window(FILE *out, const char *what) {
 // a fixed progress and the frames, written to `out`; the first line names the
 // renderer.
 void draw_frames(int width, int height, FILE *out) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_setenv_unsafe("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 1);
     music_output = SOUND_OUTPUT_MANUAL;  // the spectrum follows the seeks alone
     varnTestOpenContext(width, height);
     varnTestLoadShowAssets();

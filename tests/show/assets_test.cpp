@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cmath>
 #include <cstring>
@@ -76,16 +76,16 @@ void record_frame() {
 
 }  // namespace
 
-// Every buffer swap of this test program passes through here: frames
-// presented while loading are recorded, then the swap goes on to SDL.
-extern "C" void SDL_GL_SwapWindow(SDL_Window *window) {
-    typedef void (*Swap)(SDL_Window *);
-    static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+// Every buffer swap of this test program passes through here (the program
+// is linked with --wrap=SDL_GL_SwapWindow): frames presented while loading
+// are recorded, then the swap goes on to SDL.
+extern "C" bool __real_SDL_GL_SwapWindow(SDL_Window *window);
+extern "C" bool __wrap_SDL_GL_SwapWindow(SDL_Window *window) {
     if (!loading_done) {
         if (print_frames) fprintf(stderr, "loading frame %d\n", static_cast<int>(loading_frames.size()));
         record_frame();
     }
-    real(window);
+    return __real_SDL_GL_SwapWindow(window);
 }
 
 namespace {

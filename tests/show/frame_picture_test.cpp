@@ -12,6 +12,7 @@
 // pixels for the frame's shortcuts (effects and timeline) and SCENE_SHARE
 // with the scenes' batching as well; the glow chain and its composite are
 // exact.
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ Difference compare(const std::vector<unsigned char> &a, const std::vector<unsign
 class FramePicture : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 0);
         varnTestLoadShowAssets();
         varnMusicOpen("data/soundtrack.ogg", 138.0f, 0);
         // The scenes build their star fields on their first call, and the

@@ -2,6 +2,7 @@
 // beat from 0 to 39.5 patterns, each with the soundtrack put at its time as
 // the capture mode does it (on the silent audio driver), each free of GL
 // errors and, where the main scene is meant to be seen, not black.
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "show/frame_plan.h"
 #include "show/timeline.h"
@@ -47,7 +49,7 @@ Brightness letterbox_brightness(int lit) {
 const int ABOVE_GRAIN = 24;
 
 TEST(TimelineShow, EveryBeatDrawsWithoutGLErrorsAndIsSeenWhereItShould) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 0);
     varnTestLoadShowAssets();
     varnMusicOpen("data/soundtrack.ogg", 138.0f, 0);
     while (glGetError() != GL_NO_ERROR) {

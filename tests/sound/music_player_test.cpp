@@ -1,7 +1,7 @@
 // The soundtrack player: error texts, and the fatal endings for soundtracks
 // that are missing or cannot be played (the fatal exit code, a message that
 // says why).
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>

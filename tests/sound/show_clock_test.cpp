@@ -1,6 +1,6 @@
 // The show clock on the dummy audio driver, in real time: start, rate,
 // seeking, pause, the clock keys; and the pattern conversions.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -61,8 +61,8 @@ void expect_reads(int ms) {
 
 void press(SDL_Keycode key) {
     SDL_Event event = {};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.key = key;
     varnWndProc(&event);
 }
 

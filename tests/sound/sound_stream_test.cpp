@@ -1,6 +1,6 @@
 // The sound layer's streams on manual output: what comes out of the mix,
 // sample by sample, against an independent decode of the same file.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -285,11 +285,11 @@ TEST(SoundDevice, FallsBackToTheSilentDeviceWhereNoneOpens) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.driver << ", asked for output " << c.asked);
-        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        SDL_setenv_unsafe("SDL_AUDIODRIVER", c.driver, 1);
         testing::internal::CaptureStderr();
         int opened = varnSoundInit(SOUND_RATE, c.asked);
         std::string err = testing::internal::GetCapturedStderr();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SDL_setenv_unsafe("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_EQ(opened, 1);
         EXPECT_EQ(sound_device.output, c.got);
         if (c.warns) {

@@ -1,12 +1,14 @@
 // Offscreen GL context for tests and benchmarks.
 #include "support/gl_context.h"
 
+#include <SDL3/SDL.h>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/capabilities.h"
 #include "app/events.h"
 #include "platform/display.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "gfx/render_target.h"
 
@@ -14,7 +16,7 @@ void varnTestOpenContext(int width, int height) {
     static int opened = 0;
     if (opened) return;
     opened = 1;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_setenv_unsafe("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("QUARRYMOTH_NO_MESSAGE_BOXES", "1", 0);
     fullscreen = 0;
     screen_width = width;
@@ -23,6 +25,7 @@ void varnTestOpenContext(int width, int height) {
         fprintf(stderr, "cannot open an offscreen GL context\n");
         abort();
     }
+    varnPresentNext();
     varnChooseRenderTarget();
     varnFetchMultitexture();
     varnCheckFramebuffer();

@@ -6,16 +6,23 @@
  *   QUARRYMOTH_SHIM_GL_VERSION       the string glGetString(GL_VERSION) returns
  *                                    (an older driver's: "1.5 Mesa")
  *   QUARRYMOTH_SHIM_TEXTURE_UNITS    the value GL_MAX_TEXTURE_UNITS_ARB reads
+ *   QUARRYMOTH_SHIM_NO_MULTISAMPLE   set: EGL offers no multisampled config
+ *                                    (as Mesa 25's software GLX has none)
  * (Mesa refuses to switch its always-on extensions off through
  * MESA_EXTENSION_OVERRIDE, so the tests hide them here.)
- * It also counts the SDL windows made and destroyed and, with
+ * It also counts the windows' EGL surfaces made and destroyed and, with
  *   QUARRYMOTH_SHIM_COUNT_WINDOWS    set,
  * writes "gl_driver_shim: N windows open at exit" on stderr when the process
  * ends, through exit or _Exit: a window left open there is a display the
  * program did not restore. With
  *   QUARRYMOTH_SHIM_LOG_SWAPS        set,
  * it writes "gl_driver_shim: swap interval N" for every swap interval the
- * program sets and "gl_driver_shim: swap" for every buffer swap. */
+ * program sets and "gl_driver_shim: swap" for every buffer swap.
+ * SDL (linked into the program) reaches EGL through the library its hint
+ * SDL_EGL_LIBRARY names, looking every entry up in that library: the shim
+ * names itself there, and what it does not wrap is found in libEGL, which it
+ * links. So it sees the windows and swaps of EGL's drivers (the offscreen
+ * driver's, Wayland's). */
 #define _GNU_SOURCE
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -73,39 +80,86 @@ void glGetIntegerv(GLenum name, GLint *value) {
     real(name, value);
 }
 
-/* SDL's window calls, by their C signatures (the shim does not need SDL's headers). */
-typedef struct SDL_Window SDL_Window;
+/* EGL's surface and swap calls, by their C signatures (no EGL headers). */
+typedef void *EGLDisplay, *EGLConfig, *EGLSurface;
+typedef int EGLint;
+typedef unsigned int EGLBoolean;
 static int open_windows;
 
-SDL_Window *SDL_CreateWindow(const char *title, int x, int y, int w, int h, unsigned int flags) {
-    static SDL_Window *(*real)(const char *, int, int, int, int, unsigned int);
-    if (!real) real = (SDL_Window * (*)(const char *, int, int, int, int, unsigned int)) dlsym(RTLD_NEXT, "SDL_CreateWindow");
-    SDL_Window *window = real(title, x, y, w, h, flags);
-    if (window) open_windows++;
-    return window;
+static void *next(const char *name) { return dlsym(RTLD_NEXT, name); }
+
+static EGLSurface count_made(EGLSurface surface) {
+    if (surface) open_windows++;
+    return surface;
 }
 
-void SDL_DestroyWindow(SDL_Window *window) {
-    static void (*real)(SDL_Window *);
-    if (!real) real = (void (*)(SDL_Window *))dlsym(RTLD_NEXT, "SDL_DestroyWindow");
-    if (window) open_windows--;
-    real(window);
+EGLSurface eglCreatePbufferSurface(EGLDisplay display, EGLConfig config, const EGLint *attributes) {
+    static EGLSurface (*real)(EGLDisplay, EGLConfig, const EGLint *);
+    if (!real) real = (EGLSurface(*)(EGLDisplay, EGLConfig, const EGLint *))next("eglCreatePbufferSurface");
+    return count_made(real(display, config, attributes));
+}
+
+EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config, void *window, const EGLint *attributes) {
+    static EGLSurface (*real)(EGLDisplay, EGLConfig, void *, const EGLint *);
+    if (!real) real = (EGLSurface(*)(EGLDisplay, EGLConfig, void *, const EGLint *))next("eglCreateWindowSurface");
+    return count_made(real(display, config, window, attributes));
+}
+
+EGLBoolean eglDestroySurface(EGLDisplay display, EGLSurface surface) {
+    static EGLBoolean (*real)(EGLDisplay, EGLSurface);
+    if (!real) real = (EGLBoolean(*)(EGLDisplay, EGLSurface))next("eglDestroySurface");
+    EGLBoolean done = real(display, surface);
+    if (done) open_windows--;
+    return done;
+}
+
+EGLBoolean eglChooseConfig(EGLDisplay display, const EGLint *attributes, EGLConfig *configs, EGLint size,
+                           EGLint *count) {
+    static EGLBoolean (*real)(EGLDisplay, const EGLint *, EGLConfig *, EGLint, EGLint *);
+    static EGLBoolean (*attribute)(EGLDisplay, EGLConfig, EGLint, EGLint *);
+    if (!real) real = (EGLBoolean(*)(EGLDisplay, const EGLint *, EGLConfig *, EGLint, EGLint *))next("eglChooseConfig");
+    if (!attribute) attribute = (EGLBoolean(*)(EGLDisplay, EGLConfig, EGLint, EGLint *))next("eglGetConfigAttrib");
+    if (!getenv("QUARRYMOTH_SHIM_NO_MULTISAMPLE")) return real(display, attributes, configs, size, count);
+    EGLint all = 0, kept = 0;
+    if (!real(display, attributes, NULL, 0, &all)) return 0;
+    EGLConfig *found = malloc(sizeof(EGLConfig) * (all > 0 ? all : 1));
+    if (!found || !real(display, attributes, found, all, &all)) {
+        free(found);
+        return 0;
+    }
+    const EGLint egl_samples = 0x3031;
+    for (EGLint i = 0; i < all; i++) {
+        EGLint samples = 0;
+        attribute(display, found[i], egl_samples, &samples);
+        if (samples > 0) continue;
+        if (configs && kept < size) configs[kept] = found[i];
+        if (!configs || kept < size) kept++;
+    }
+    free(found);
+    *count = kept;
+    return 1;
 }
 
 static int log_swaps(void) { return getenv("QUARRYMOTH_SHIM_LOG_SWAPS") != NULL; }
 
-int SDL_GL_SetSwapInterval(int interval) {
-    static int (*real)(int);
-    if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "SDL_GL_SetSwapInterval");
+EGLBoolean eglSwapInterval(EGLDisplay display, EGLint interval) {
+    static EGLBoolean (*real)(EGLDisplay, EGLint);
+    if (!real) real = (EGLBoolean(*)(EGLDisplay, EGLint))next("eglSwapInterval");
     if (log_swaps()) fprintf(stderr, "gl_driver_shim: swap interval %d\n", interval);
-    return real(interval);
+    return real(display, interval);
 }
 
-void SDL_GL_SwapWindow(SDL_Window *window) {
-    static void (*real)(SDL_Window *);
-    if (!real) real = (void (*)(SDL_Window *))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
+    static EGLBoolean (*real)(EGLDisplay, EGLSurface);
+    if (!real) real = (EGLBoolean(*)(EGLDisplay, EGLSurface))next("eglSwapBuffers");
     if (log_swaps()) fputs("gl_driver_shim: swap\n", stderr);
-    real(window);
+    return real(display, surface);
+}
+
+/* Before the program (and SDL's copy of the environment) starts. */
+__attribute__((constructor)) static void name_as_egl(void) {
+    Dl_info self;
+    if (dladdr((void *)name_as_egl, &self) && self.dli_fname) setenv("SDL_EGL_LIBRARY", self.dli_fname, 0);
 }
 
 static void report_windows(void) {

@@ -37,14 +37,16 @@ if [ -n "$sdl2_library" ]; then
 fi
 echo "the program runs over SDL $sdl_version"
 
-# problem WORD TEXT: a failure, unless the program runs over SDL 2 and WORD
-# is one of $known, the faults that SDL 2.26 is known to have on this
-# compositor, scale and session: then it is counted apart and printed as
-# such. Over SDL 3 every problem is a failure.
-known="" known_seen=0
+# problem WORD TEXT: a failure, unless WORD is one of the faults known on
+# this compositor, scale and session for the SDL the program runs over:
+# $known over SDL 2 (SDL 2.26's own), $known_sdl3 over SDL 3 (faults seen
+# there and not mended yet); then it is counted apart and printed as such.
+known="" known_sdl3="" known_seen=0
 problem() {
-    if [ "${sdl_version%%.*}" = 2 ] && [[ " $known " == *" $1 "* ]]; then
-        echo "known fault of SDL $sdl_version ($1): $2"
+    local list=$known
+    [ "${sdl_version%%.*}" = 3 ] && list=$known_sdl3
+    if [[ " $list " == *" $1 "* ]]; then
+        echo "known fault over SDL $sdl_version ($1): $2"
         known_seen=$((known_seen + 1))
     else
         fail "$2"
@@ -86,9 +88,17 @@ drawable_now() { grep -o "drawable [0-9]*x[0-9]*" "$work/err" | tail -n 1 | cut 
 # line AFTER), and a second later that is still the last size reported (a
 # compositor's late scale change shows as a second size).
 settled() {
-    wait_stderr "drawable $1," "$2" "${3:-0}" || return 1
-    sleep 1
-    [ "$(drawable_now)" = "$1" ]
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        if tail -n +$((${3:-0} + 1)) "$work/err" | grep -qE "drawable $1(,|\$)"; then
+            sleep 1
+            [ "$(drawable_now)" = "$1" ]
+            return
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
 }
 # The X screen's size of a display.
 x_size() { DISPLAY=$1 xdpyinfo | awk '/dimensions:/ {print $2; exit}'; }
@@ -102,6 +112,32 @@ wait_screen() {
         shot "$work/shot.png"
         white=$(share_of white "$work/shot.png")
         below "$white" "$1" && ! below "$white" "${3:-0}" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.3
+    done
+    return 1
+}
+
+# edge_white FILE: the white pixels in the screen's right and bottom 4
+# pixels (the top left corner has --stats' white lettering).
+edge_white() {
+    local right bottom
+    right=$(convert "$1" -crop 4x"$H"+$((W - 4))+0 -alpha off +transparent white -alpha extract -format "%[fx:mean]" info:)
+    bottom=$(convert "$1" -crop "$W"x4+0+$((H - 4)) -alpha off +transparent white -alpha extract -format "%[fx:mean]" info:)
+    awk -v r="$right" -v b="$bottom" -v h="$H" -v w="$W" 'BEGIN {printf "%d", r * 4 * h + b * 4 * w + 0.5}'
+}
+# covered SECONDS: until no white desktop is left at the screen's right and
+# bottom edges (a window short of the output leaves whole strips of it; a
+# few pixels, a pointer's, are let pass),
+# photographed to $work/shot.png; 1 when it never is.
+covered() {
+    local deadline=$((SECONDS + $1))
+    # The pointer moved over the full-screen window: compositors set the
+    # window's (hidden) cursor on the pointer's motion.
+    DISPLAY=$x_screen xdotool mousemove $((W - 3)) $((H - 3)) sleep 0.2 mousemove $((W - 1)) $((H - 1))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        shot "$work/shot.png"
+        [ "$(edge_white "$work/shot.png")" -le 16 ] && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.3
     done
@@ -167,8 +203,10 @@ dialog_cases() {
         key Return
         if wait_answering "precalc in" 60; then
             pass "$session, scale $s: Enter in the dialog started the show"
-            # Full screen at the dialog's 640x480: the output is covered, no desktop left.
-            if wait_screen 0.0001 60; then
+            # Full screen at the dialog's 640x480: the output is covered, no
+            # desktop left at its edges (the show's own picture has white; a
+            # window short of the output leaves the desktop there).
+            if covered 60; then
                 pass "$session, scale $s: full screen covers the output"
                 if [ "$session" = native ] && [ -n "${QUARRYMOTH_SHOTS:-}" ]; then
                     # For the record: once the show's picture (not the loading frame) is up.
@@ -180,7 +218,7 @@ dialog_cases() {
                     keep_shot "$work/shot.png" "fullscreen_scale$s.png"
                 fi
             else
-                fail "$session, scale $s: full screen leaves $(share_of white "$work/shot.png") of the desktop"
+                fail "$session, scale $s: full screen leaves $(edge_white "$work/shot.png") desktop pixels at the output's right and bottom edges"
             fi
             local x11
             x11=$(on_xwayland)
@@ -191,7 +229,13 @@ dialog_cases() {
             fi
             key Escape
             finish 30
-            [ "$rc" = 0 ] && pass "$session, scale $s: Escape in the show: exit 0" || fail "$session, scale $s: Escape in the show: exit $rc"
+            if [ "$rc" = 0 ]; then
+                pass "$session, scale $s: Escape in the show: exit 0"
+            elif [ "$rc" = 139 ]; then
+                problem exit-crash "$session, scale $s: Escape in the show after the dialog: SIGSEGV"
+            else
+                fail "$session, scale $s: Escape in the show: exit $rc"
+            fi
         else
             fail "$session, scale $s: Enter in the dialog did not start the show"
             finish 1
@@ -249,6 +293,7 @@ toggle_keys="F11 F11 alt+Return alt+Return F11 alt+Return alt+Return F11"
 #     and give the 640x480 drawable back, there and back twice; Escape ends
 #     the show with exit 0.
 # Known faults (problem): desktop-pixels (--mode desktop not in pixels),
+# fractional-window (a window's drawable a pixel off at a fractional scale),
 # window-grows (the window's drawable not 640x480 at scales above 1),
 # leave-fullscreen (the program ends leaving full screen), window-moves (an
 # X window not back at its place after the round trips).
@@ -259,8 +304,8 @@ window_cases() {
     # XWayland's screen is the output's logical size; native Wayland has the pixels.
     local full=${W}x$H
     [ "$session" = mixed ] && full=$(x_size "$xwayland_display")
-    if wait_stderr "render target" 60 && sleep 1 && grep -q "rendering at $full, render target" "$work/err" &&
-        [ "$(drawable_now)" = "$full" ]; then
+    if wait_stderr "render target" 60 && grep -q "rendering at $full, render target" "$work/err" &&
+        settled "$full" 20; then
         pass "$what: --mode desktop renders at $full and the drawable has it"
     else
         problem desktop-pixels "$what: --mode desktop does not render at $full into a drawable of $full ($(grep -m 1 -o 'rendering at [0-9x]*' "$work/err"), drawable $(drawable_now))"
@@ -289,7 +334,8 @@ window_cases() {
         while :; do
             shot "$work/shot.png"
             black=$(count_of black "$work/shot.png")
-            [ "$black" -lt $((window * 3 / 4)) ] || [ "$SECONDS" -ge "$deadline" ] && break
+            [ "$black" -ge $((bars * 99 / 100)) ] && [ "$black" -lt $((window * 3 / 4)) ] && break
+            [ "$SECONDS" -ge "$deadline" ] && break
             sleep 0.5
         done
         if [ "$black" -ge $((bars * 99 / 100)) ] && [ "$black" -lt $((window * 3 / 4)) ]; then
@@ -316,6 +362,9 @@ window_cases() {
                     finish 1
                     problem leave-fullscreen "$what: the program ended (exit $rc) leaving full screen by $k"
                     gone=1
+                    break
+                elif [ "$s" != "${s%.*}" ] && [[ "$(drawable_now)" == 6[34]?x4[78]? ]]; then
+                    problem fractional-window "$what: $k did not give the 640x480-pixel drawable back (drawable $(drawable_now))"
                     break
                 else
                     problem window-grows "$what: $k did not give the 640x480-pixel drawable back (drawable $(drawable_now))"

@@ -23,6 +23,7 @@
 #include "platform/display.h"
 #include "platform/letterbox.h"
 #include "platform/message_box.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "show/frame_plan.h"
 #include "show/timeline.h"

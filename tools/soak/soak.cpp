@@ -17,7 +17,7 @@
 //
 //   soak [--passes N] [program options...]   (default: 2 passes)
 // Runs with --no-dialog --windowed --loop; more options are passed on.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -34,6 +34,7 @@
 #include "core/fatal.h"
 #include "platform/data_dir.h"
 #include "platform/message_box.h"
+#include "platform/event_loop.h"
 #include "platform/window.h"
 #include "sound/music_player.h"
 #include "sound/show_clock.h"
@@ -109,7 +110,7 @@ int main(int argc, char **argv) {
     while (quit_requested.load() == 0 && static_cast<int>(done.size()) < passes) {
         SDL_Event event;
         if (varnPollEvent(&event)) {
-            if (event.type == SDL_QUIT) quit_requested++;
+            if (event.type == SDL_EVENT_QUIT) quit_requested++;
             varnDispatchEvent(&event);
             continue;
         }

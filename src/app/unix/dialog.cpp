@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "platform/toolkit.h"
+#include "platform/video.h"
 #include "platform/window.h"
 
 // The open dialog: its window, one widget per template item (null for the

@@ -10,6 +10,7 @@
 #include "app/dialog_template.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "platform/video.h"
 #include "platform/window.h"
 
 // The quit counter (Ctrl+C, closing the console) is looked at this often

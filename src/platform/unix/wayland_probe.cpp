@@ -1,4 +1,4 @@
-// The compositor's globals and output size, asked through libwayland-client.
+// The compositor's globals, asked through libwayland-client.
 #include <dlfcn.h>
 #include <wayland-client.h>
 
@@ -9,39 +9,13 @@
 
 namespace {
 
-void output_geometry(void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *,
-                     const char *, int32_t) {}
-
-void output_mode(void *data, wl_output *, uint32_t flags, int32_t width, int32_t height, int32_t) {
+void global(void *data, wl_registry *, uint32_t, const char *interface, uint32_t) {
     WaylandOffer *offer = static_cast<WaylandOffer *>(data);
-    if (!(flags & WL_OUTPUT_MODE_CURRENT) || offer->output_width) return;
-    offer->output_width = width;
-    offer->output_height = height;
-}
-
-void output_done(void *, wl_output *) {}
-
-void output_scale(void *, wl_output *, int32_t) {}
-
-// Bound at version 2 at most: the name and description events never come.
-const wl_output_listener output_listener = {output_geometry, output_mode, output_done,
-                                            output_scale,    nullptr,     nullptr};
-
-struct Probe {
-    WaylandOffer *offer;
-    wl_output *output;  // the first one
-};
-
-void global(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
-    Probe *p = static_cast<Probe *>(data);
-    if (strcmp(interface, "wl_seat") == 0) p->offer->seat = 1;
-    if (strcmp(interface, "xdg_wm_base") == 0) p->offer->shell = 1;
-    if (strcmp(interface, "zxdg_decoration_manager_v1") == 0) p->offer->server_decorations = 1;
-    if (strcmp(interface, "wl_output") == 0 && !p->output) {
-        p->output = static_cast<wl_output *>(
-            wl_registry_bind(registry, name, &wl_output_interface, version < 2 ? version : 2));
-        wl_output_add_listener(p->output, &output_listener, p->offer);
-    }
+    if (strcmp(interface, "wl_seat") == 0) offer->seat = 1;
+    if (strcmp(interface, "xdg_wm_base") == 0) offer->shell = 1;
+    if (strcmp(interface, "zxdg_decoration_manager_v1") == 0) offer->server_decorations = 1;
+    if (strcmp(interface, "wp_viewporter") == 0) offer->viewporter = 1;
+    if (strcmp(interface, "zxdg_output_manager_v1") == 0) offer->xdg_output = 1;
 }
 
 void global_remove(void *, wl_registry *, uint32_t) {}
@@ -63,14 +37,9 @@ void varnProbeWayland(WaylandOffer *offer) {
     if (!name || !*name) return;
     wl_display *display = wl_display_connect(name);
     if (!display) return;
-    Probe probe = {offer, nullptr};
     wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, &probe);
+    wl_registry_add_listener(registry, &registry_listener, offer);
     offer->reached = wl_display_roundtrip(display) >= 0;
-    if (probe.output) {
-        wl_display_roundtrip(display);  // the output's modes
-        wl_output_destroy(probe.output);
-    }
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
     offer->libdecor = libdecor_loadable();

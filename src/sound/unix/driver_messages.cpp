@@ -1,7 +1,7 @@
 // Quiet audio drivers on Unix: ALSA's own error stream.
 #include "sound/driver_messages.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <dlfcn.h>
 
 #include <cstring>
