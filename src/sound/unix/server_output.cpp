@@ -90,11 +90,11 @@ static void on_stream_state(pa_stream *s, void *) {
 
 // Under the loop's lock: a new stream on the default sink.
 static int connect_stream() {
-    pa_sample_spec spec = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(server.rate), 2};
+    pa_sample_spec format = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(server.rate), 2};
     pa_proplist *props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
     pa_proplist_sets(props, PA_PROP_MEDIA_ICON_NAME, icon_name);
-    pa_stream *s = pa_stream_new_with_proplist(server.context, stream_name, &spec, nullptr, props);
+    pa_stream *s = pa_stream_new_with_proplist(server.context, stream_name, &format, nullptr, props);
     pa_proplist_free(props);
     if (!s) return 0;
     server.stream = s;
