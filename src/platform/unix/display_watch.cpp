@@ -37,6 +37,31 @@ void varnEndIfDisplayLost() {
 // itself if it returns).
 static int x_display_gone(void *) { display_gone("X display", "DISPLAY"); }
 
+// The part of the X library's XErrorEvent read here (its layout is that
+// library's ABI; its headers are not needed for it).
+struct XErrorRecord {
+    int type;
+    void *display;
+    unsigned long resource_id;
+    unsigned long serial;
+    unsigned char error_code;
+    unsigned char request_code;
+    unsigned char minor_code;
+};
+typedef int (*XErrorHandler)(void *, XErrorRecord *);
+static XErrorHandler x_error_before = nullptr;
+
+// A window gone while a request about it was on its way (the window
+// manager's frame, as full screen changes or the window closes): SDL 3.2's
+// X11 events ask about the frame unguarded, and the X library's default
+// handler would end the program with exit code 1 at that. Every other error
+// goes to the handler that was there.
+static int x_error(void *display, XErrorRecord *error) {
+    const unsigned char bad_window = 3;
+    if (error->error_code == bad_window) return 0;
+    return x_error_before ? x_error_before(display, error) : 0;
+}
+
 // SDL's own lines about the connection it lost: the program says it in one.
 static SDL_LogOutputFunction sdl_output = nullptr;
 static void *sdl_output_data = nullptr;
@@ -59,5 +84,8 @@ void varnWatchDisplay() {
     typedef IOErrorHandler (*SetIOErrorHandler)(IOErrorHandler);
     SetIOErrorHandler set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
     if (set) set(x_display_gone);
+    typedef XErrorHandler (*SetErrorHandler)(XErrorHandler);
+    SetErrorHandler set_error = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+    if (set_error) x_error_before = set_error(x_error);
     dlclose(x11);
 }
