@@ -108,20 +108,6 @@ start() {
     pid=$!
 }
 
-# wait_window REGEX SECONDS: sets $window to a viewable window whose name
-# matches; fails when none comes in time or the program has ended.
-wait_window() {
-    window=""
-    local deadline=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 hex() { printf '0x%x' "$1"; }
 
 # geometry WINDOW: "x y width height"

@@ -50,17 +50,6 @@ cleanup() {
 trap cleanup EXIT
 x_screen_start
 
-wait_window() {
-    local deadline=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 # expect_none_left WHAT: the program has ended; nothing with the mark is left
 # (the processes that ended a moment before it get a second to go).
 expect_none_left() {

@@ -23,17 +23,6 @@ source "$(dirname "$0")/../support/x_screen.sh"
 trap x_screen_stop EXIT
 x_screen_start
 
-wait_window() {
-    local deadline=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 # dialog_answer KEY ARGS...: the dialog answered with KEY; with Return the
 # show starts and is ended by SIGINT once it has loaded.
 dialog_answer() {

@@ -81,3 +81,17 @@ declare -F fail >/dev/null || fail() {
     cat "$work/err" 2>/dev/null
     failures=$((failures + 1))
 }
+
+# wait_window REGEX SECONDS: sets $window to a viewable window whose name
+# matches; fails when none comes in time or the program ($pid) has ended.
+wait_window() {
+    window=""
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
