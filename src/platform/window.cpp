@@ -174,12 +174,22 @@ static int attach_context(WindowSet *s, SDL_Window *w) {
 }
 
 // Releases the context and destroys the window of one set, where they exist.
+// The window is hidden and the display's answers read before it goes: a
+// pointer entering it that a compositor sent before it saw the window hidden
+// is then taken while the window exists, and destroying it drops that focus.
+// Read inside the destroying (SDL's Wayland driver reads the display there),
+// it would leave SDL's mouse holding the freed window, which SDL's cursor
+// code reads when the video shuts down.
 static void close_set(WindowSet *s) {
     if (s->context) {
         SDL_GL_MakeCurrent(s->window, nullptr);
         SDL_GL_DestroyContext(s->context);
     }
-    if (s->window) SDL_DestroyWindow(s->window);
+    if (s->window) {
+        SDL_HideWindow(s->window);
+        SDL_SyncWindow(s->window);
+        SDL_DestroyWindow(s->window);
+    }
     *s = WindowSet{};
 }
 

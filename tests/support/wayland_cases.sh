@@ -231,8 +231,6 @@ dialog_cases() {
             finish 30
             if [ "$rc" = 0 ]; then
                 pass "$session, scale $s: Escape in the show: exit 0"
-            elif [ "$rc" = 139 ]; then
-                problem exit-crash "$session, scale $s: Escape in the show after the dialog: SIGSEGV"
             else
                 fail "$session, scale $s: Escape in the show: exit $rc"
             fi
