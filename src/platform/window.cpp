@@ -59,9 +59,26 @@ static void set_pixel_format(int colour_bits, int depth, int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
 }
 
+// Hidden is a blank cursor made the current one, beside SDL's hiding: SDL
+// hides the cursor only while it counts the pointer in one of its windows
+// and shows the system's arrow otherwise, and on X11 (XWayland, after the
+// dialog) it may not hear the pointer come in: the arrow stayed over the
+// full-screen show. The blank one is SDL's until its video stops.
+static SDL_Cursor *blank_cursor = nullptr;
+
 static void show_cursor(int show) {
-    if (show) SDL_ShowCursor();
-    else SDL_HideCursor();
+    if (show) {
+        SDL_ShowCursor();
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        return;
+    }
+    SDL_HideCursor();  // the arrow, where SDL counts the pointer out: set before the blank one
+    if (!blank_cursor) {
+        SDL_Surface *clear = SDL_CreateSurface(1, 1, SDL_PIXELFORMAT_ARGB8888);
+        if (clear && SDL_ClearSurface(clear, 0, 0, 0, 0)) blank_cursor = SDL_CreateColorCursor(clear, 0, 0);
+        SDL_DestroySurface(clear);
+    }
+    if (blank_cursor) SDL_SetCursor(blank_cursor);
 }
 
 // The window itself: full screen on the desktop as it is (no mode is set, so
@@ -251,6 +268,8 @@ void varnCloseWindow() {
     close_set(&multisample_set);
     close_set(&first_set);
     context_serial++;
+    if (blank_cursor) SDL_DestroyCursor(blank_cursor);
+    blank_cursor = nullptr;
     // Fatal errors end the process with _Exit, which skips SDL's own clean-up.
     varnStopVideo();
 }

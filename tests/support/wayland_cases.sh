@@ -126,10 +126,10 @@ edge_white() {
     bottom=$(convert "$1" -crop "$W"x4+0+$((H - 4)) -alpha off +transparent white -alpha extract -format "%[fx:mean]" info:)
     awk -v r="$right" -v b="$bottom" -v h="$H" -v w="$W" 'BEGIN {printf "%d", r * 4 * h + b * 4 * w + 0.5}'
 }
-# covered SECONDS: until no white desktop is left at the screen's right and
-# bottom edges (a window short of the output leaves whole strips of it; a
-# few pixels, a pointer's, are let pass),
-# photographed to $work/shot.png; 1 when it never is.
+# covered SECONDS: until no white is left at the screen's right and bottom
+# edges (a window short of the output leaves whole strips of desktop; a
+# visible cursor in the corner, where the pointer is, the white outline of
+# its tip), photographed to $work/shot.png; 1 when it never is.
 covered() {
     local deadline=$((SECONDS + $1))
     # The pointer moved over the full-screen window: compositors set the
@@ -137,11 +137,31 @@ covered() {
     DISPLAY=$x_screen xdotool mousemove $((W - 3)) $((H - 3)) sleep 0.2 mousemove $((W - 1)) $((H - 1))
     while [ "$SECONDS" -lt "$deadline" ]; do
         shot "$work/shot.png"
-        [ "$(edge_white "$work/shot.png")" -le 16 ] && return 0
+        [ "$(edge_white "$work/shot.png")" = 0 ] && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.3
     done
     return 1
+}
+
+# cursor_seen SESSION: where the cursor shows over the full-screen show,
+# with the pointer moved to the middle of its right half; "none" when
+# nowhere it can be read. Compositors that set the cursor on their window on
+# the X screen (sway, kwin) give that screen's cursor pixels; on XWayland
+# (SESSION mixed, every compositor) the show's own X cursor is read there.
+# (Compositors that draw the cursor into their output, mutter and weston,
+# show it on a picture that changes under it: not read there.)
+cursor_seen() {
+    local x=$((W * 3 / 4)) y=$((H / 2)) seen="" pixels
+    DISPLAY=$x_screen xdotool mousemove $((x - 20)) $((y - 20)) sleep 0.2 mousemove "$x" "$y"
+    sleep 1
+    pixels=$(DISPLAY=$x_screen "$work/cursor_pixels" | cut -d' ' -f2)
+    [ "$pixels" != 0 ] && seen="$pixels pixels in the X screen's cursor"
+    if [ "$1" = mixed ]; then
+        pixels=$(DISPLAY=$xwayland_display "$work/cursor_pixels" | cut -d' ' -f2)
+        [ "$pixels" != 0 ] && seen="${seen:+$seen, }$pixels pixels in XWayland's cursor"
+    fi
+    echo "${seen:-none}"
 }
 
 # wait_answering TEXT SECONDS: wait_stderr, answering with Enter the warning
@@ -218,9 +238,12 @@ dialog_cases() {
                     keep_shot "$work/shot.png" "fullscreen_scale$s.png"
                 fi
             else
-                fail "$session, scale $s: full screen leaves $(edge_white "$work/shot.png") desktop pixels at the output's right and bottom edges"
+                fail "$session, scale $s: full screen leaves $(edge_white "$work/shot.png") white pixels (desktop, or a cursor) at the output's right and bottom edges"
             fi
-            local x11
+            local x11 cursor
+            cursor=$(cursor_seen "$session")
+            [ "$cursor" = none ] && pass "$session, scale $s: no cursor over the full-screen show" ||
+                fail "$session, scale $s: the cursor shows over the full-screen show: $cursor"
             x11=$(on_xwayland)
             if [ "$session" = mixed ]; then
                 [ -n "$x11" ] && pass "mixed: the show's window is on XWayland" || fail "mixed: no show window on XWayland"
@@ -456,7 +479,8 @@ build_helpers() {
     local support
     support=$(dirname "${BASH_SOURCE[0]}")
     if ! cc -o "$work/net_wm_fullscreen" "$support/net_wm_fullscreen.c" -lX11 ||
-        ! cc -o "$work/white_desktop" "$support/white_desktop.c" -lX11; then
+        ! cc -o "$work/white_desktop" "$support/white_desktop.c" -lX11 ||
+        ! cc -o "$work/cursor_pixels" "$support/cursor_pixels.c" -lX11 -lXfixes; then
         echo "FAIL: cannot build the X helpers"
         exit 1
     fi
