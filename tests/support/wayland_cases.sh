@@ -198,8 +198,9 @@ x_place() {
 
 # dialog_cases SCALE SESSION: the dialog appears and takes the keyboard:
 # Escape exits 0 and nothing loads; Enter starts the show, which fills the
-# output (no desktop pixel left), on Wayland or on XWayland as the session
-# says; Escape then exits 0.
+# output (no desktop pixel left) with no cursor over it, on Wayland or on
+# XWayland as the session says; Escape then exits 0. On Wayland also Escape
+# on the loading frame (loading_escape_case).
 dialog_cases() {
     local s=$1 session=$2 boxes=1
     log "$session, scale $s: the dialog, Escape"
@@ -240,8 +241,12 @@ dialog_cases() {
             else
                 fail "$session, scale $s: full screen leaves $(edge_white "$work/shot.png") white pixels (desktop, or a cursor) at the output's right and bottom edges"
             fi
-            local x11 cursor
-            cursor=$(cursor_seen "$session")
+            # The cursor once the show's loop reads events (its first
+            # frame's --stats line): a Wayland client hears that the pointer
+            # is in only then, and the compositor shows the cursor it had
+            # until the client sets one (the loading frame has the arrow).
+            local x11 cursor="the show's first frame never came"
+            wait_answering ", rendering at " 60 && cursor=$(cursor_seen "$session")
             [ "$cursor" = none ] && pass "$session, scale $s: no cursor over the full-screen show" ||
                 fail "$session, scale $s: the cursor shows over the full-screen show: $cursor"
             x11=$(on_xwayland)
@@ -257,6 +262,34 @@ dialog_cases() {
             else
                 fail "$session, scale $s: Escape in the show: exit $rc"
             fi
+        else
+            fail "$session, scale $s: Enter in the dialog did not start the show"
+            finish 1
+        fi
+    else
+        fail "$session, scale $s: no dialog on the screen"
+        finish 1
+    fi
+    [ "$session" = mixed ] || loading_escape_case "$s" "$session"
+}
+
+# loading_escape_case SCALE SESSION: Enter in the dialog, then Escape on the
+# loading frame with the pointer just moved over it (the program reads no
+# events then: the compositor's pointer news waits until it closes the
+# window): exit 0.
+loading_escape_case() {
+    local s=$1 session=$2 boxes=1
+    log "$session, scale $s: the dialog, Enter, Escape on the loading frame"
+    start "$session" "$exe" --timers
+    if wait_screen 0.99 60 0.5; then
+        sleep 0.5
+        key Return
+        if wait_answering "precalc in" 60; then
+            DISPLAY=$x_screen xdotool mousemove $((W * 3 / 4)) $((H / 2)) sleep 0.2 mousemove $((W - 1)) $((H - 1))
+            key Escape
+            finish 30
+            [ "$rc" = 0 ] && pass "$session, scale $s: Escape on the loading frame: exit 0" ||
+                fail "$session, scale $s: Escape on the loading frame: exit $rc"
         else
             fail "$session, scale $s: Enter in the dialog did not start the show"
             finish 1
