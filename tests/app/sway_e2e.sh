@@ -16,8 +16,8 @@
 # SDL_VIDEODRIVER=wayland logical pixels at scales above 1: over SDL 2 these
 # are counted as known faults, over SDL 3 they fail. Over SDL 3.2.10 the
 # show started from the dialog ends with SIGSEGV (SDL's Wayland cursor
-# code), and at 1.5 a window comes back from full screen as 641x480: known
-# there.
+# code): known there. A window comes back from full screen with its
+# 640x480 pixels at 1.5 too.
 #   $1: the quarrymoth executable
 #   QUARRYMOTH_SHOTS: a directory to keep the screenshots in
 # ctest-label: heavy
@@ -53,10 +53,9 @@ for s in 1 1.5 2; do
         # 2880x1620 pixels on a 1920x1080 output).
         [ "$session" != mixed ] && [ "$s" != 1 ] && known="window-grows desktop-pixels"
         # Over SDL 3.2.10: SIGSEGV in SDL's Wayland cursor code when the show
-        # started from the dialog ends; at 1.5 a window given back as 641x480.
+        # started from the dialog ends.
         known_sdl3=""
         [ "$session" != mixed ] && known_sdl3="exit-crash"
-        [ "$session" != mixed ] && [ "$s" = 1.5 ] && known_sdl3="$known_sdl3 fractional-window"
         dialog_cases "$s" "$session"
         box_cases "$s" "$session"
         window_cases "$s" "$session"
