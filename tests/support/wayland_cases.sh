@@ -320,8 +320,9 @@ toggle_keys="F11 F11 alt+Return alt+Return F11 alt+Return alt+Return F11"
 # window_cases SCALE SESSION [--fsaa]:
 #   - --mode desktop renders at the output's pixels (XWayland's screen in the
 #     mixed session), and the drawable has them;
-#   - a 640x480 window has a 640x480-pixel drawable, and keeps it; black
-#     opaque bars over the white desktop; F11 and Alt+Enter fill the output
+#   - a 640x480 window has a 640x480-pixel drawable from its first frame,
+#     and keeps it; black opaque bars over the white desktop; F11 and
+#     Alt+Enter fill the output
 #     and give the 640x480 drawable back, there and back twice; Escape ends
 #     the show with exit 0.
 # Known faults (problem): desktop-pixels (--mode desktop not in pixels),
@@ -380,6 +381,16 @@ window_cases() {
             fail "$what: $black black pixels, the bars need $bars beside the picture"
         fi
         [ "$session" = native ] && [ -z "$extra" ] && keep_shot "$work/shot.png" "window_scale$s.png"
+        # From the first frame on: no other size before the keys.
+        local sizes
+        sizes=$(grep -o "drawable [0-9]*x[0-9]*" "$work/err" | cut -d' ' -f2 | sort -u | xargs)
+        if [ "$sizes" = 640x480 ]; then
+            pass "$what: 640x480 pixels from the first frame"
+        elif [ "$s" != "${s%.*}" ]; then
+            problem fractional-window "$what: drawables before the keys: $sizes"
+        else
+            problem window-grows "$what: drawables before the keys: $sizes"
+        fi
         # An X window's place on the screen, to come back to.
         case $session in mixed | x11) place=$(x_place) ;; esac
         for k in $toggle_keys; do
