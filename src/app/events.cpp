@@ -33,6 +33,10 @@ void varnWndProc(const SDL_Event *event) {
         case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
             varnFollowFullscreen();
             break;
+        // Back from full screen at a fractional scale, a pixel too wide or high.
+        case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
+            varnFollowDrawableSize();
+            break;
         case SDL_EVENT_KEY_DOWN:
             // Held down, a toggle would flicker between the two: only the first press counts.
             if (is_fullscreen_key(event->key) && !event->key.repeat) {

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/gl_api.h"
 #include "platform/video.h"
+#include "platform/window_fit.h"
 
 int depth_bits = 0;
 
@@ -19,6 +20,8 @@ struct WindowSet {
     SDL_Window *window;
     SDL_GLContext context;
     VarnWindowProc proc;
+    int want_width, want_height;  // the drawable's pixels asked for, windowed
+    int fitted;                   // 1 once the window was fitted windowed
 };
 static WindowSet first_set, multisample_set;
 static unsigned context_serial = 0;
@@ -100,20 +103,26 @@ static SDL_Window *create_window(int full, int width, int height, const char *ti
     return w;
 }
 
-// A window's drawable opens at the show's size in pixels: where the desktop
-// counts pixels in larger points (high DPI), the window is made smaller in
-// points to match.
-static void fit_drawable(SDL_Window *w, int full, int width, int height) {
-    if (full) return;
-    SDL_SyncWindow(w);
-    int dw = 0, dh = 0;
+// Asks the window of set s for the size that gives its drawable the show's
+// pixels (platform/window_fit.h), where it is windowed and needs another.
+// The first time it is windowed, it still has the size it was made at, in
+// SDL's units.
+static void fit_drawable(WindowSet *s) {
+    SDL_Window *w = s->window;
+    if (!w || (SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) return;
+    int just_made = !s->fitted;
+    s->fitted = 1;
+    int dw = 0, dh = 0, ww = 0, wh = 0;
     SDL_GetWindowSizeInPixels(w, &dw, &dh);
-    if (dw <= 0 || dh <= 0 || (dw == width && dh == height)) return;
-    float density = SDL_GetWindowPixelDensity(w);
-    if (density <= 0) return;
-    SDL_SetWindowSize(w, (int)lroundf(width / density), (int)lroundf(height / density));
+    SDL_GetWindowSize(w, &ww, &wh);
+    WindowFit fit = varnFitWindow(s->want_width, s->want_height, dw, dh, SDL_GetWindowPixelDensity(w),
+                                  SDL_GetWindowDisplayScale(w), just_made);
+    if (!fit.resize || (fit.width == ww && fit.height == wh)) return;
+    SDL_SetWindowSize(w, fit.width, fit.height);
     SDL_SyncWindow(w);
 }
+
+void varnFollowDrawableSize() { fit_drawable(set_in_use()); }
 
 void varnRefreshDrawableSize() {
     SDL_Window *w = set_in_use()->window;
@@ -221,12 +230,18 @@ static int open_set(WindowSet *s, int full, int width, int height, const char *t
     }
     s->window = w;
     s->proc = proc;
+    s->want_width = width;
+    s->want_height = height;
     show_cursor(!full);
     if (!attach_context(s, w)) {
         close_set(s);
         return 0;
     }
-    fit_drawable(w, full, width, height);
+    // The drawable opens at the show's size in pixels: where the desktop
+    // counts pixels in larger points (high DPI), the window is made smaller
+    // in points to match.
+    SDL_SyncWindow(w);
+    fit_drawable(s);
     return 1;
 }
 

@@ -64,6 +64,10 @@ int varnToggleFullscreen();
 // Sets `fullscreen` (and the cursor) to the window's state, also when the
 // window manager or the compositor switched it: called on window events.
 void varnFollowFullscreen();
+// Gives a window its drawable of the asked pixels back where a compositor at
+// a fractional scale rounded it through its points (platform/window_fit.h):
+// called when the drawable's size changes.
+void varnFollowDrawableSize();
 
 // The window in use (the multisample one once it exists), or null.
 SDL_Window *varnCurrentWindow();

@@ -14,8 +14,8 @@
 # SDL 2.26 lets a 640x480 window's drawable grow to 1280x960 once kwin tells
 # the surface its scale 2, and with SDL_VIDEODRIVER=wayland its
 # --mode desktop has logical pixels at scales above 1: over SDL 2 these are
-# counted as known faults, over SDL 3 they fail. Over SDL 3.2.10 a 640x480
-# window comes back from full screen as 641x480 at 1.5: known there.
+# counted as known faults, over SDL 3 they fail, and so does a 640x480
+# window given back from full screen a pixel off at 1.5 (641x480 there).
 #   $1: the quarrymoth executable
 #   QUARRYMOTH_SHOTS: a directory to keep the screenshots in
 # ctest-label: heavy
@@ -49,9 +49,7 @@ for s in 1 1.5 2; do
         known=""
         [ "$session" != mixed ] && [ "$s" != 1 ] && known="window-grows"
         [ "$session" = wayland ] && [ "$s" != 1 ] && known="$known desktop-pixels"
-        # Over SDL 3.2.10 at 1.5: a window given back as 641x480 after F11.
         known_sdl3=""
-        [ "$session" != mixed ] && [ "$s" = 1.5 ] && known_sdl3="fractional-window"
         dialog_cases "$s" "$session"
         box_cases "$s" "$session"
         window_cases "$s" "$session"

@@ -14,8 +14,8 @@
 # SDL 2.26 gives a 640x480 window a drawable of 639x480 at scale 1.5 and of
 # 1280x960 at 2, its --mode desktop has 2880x1620 pixels at 1.5, and with
 # SDL_VIDEODRIVER=wayland logical pixels at scales above 1: over SDL 2 these
-# are counted as known faults, over SDL 3 they fail. Over SDL 3.2.10 at
-# 1.5 a window comes back from full screen as 641x480: known there.
+# are counted as known faults, over SDL 3 they fail. A window comes back
+# from full screen with its 640x480 pixels at 1.5 too.
 #   $1: the quarrymoth executable
 #   QUARRYMOTH_SHOTS: a directory to keep the screenshots in
 # ctest-label: heavy
@@ -50,9 +50,7 @@ for s in 1 1.5 2; do
         # SDL 2.26 on sway: whole buffer scales only (2 at 1.5: a desktop of
         # 2880x1620 pixels on a 1920x1080 output).
         [ "$session" != mixed ] && [ "$s" != 1 ] && known="window-grows desktop-pixels"
-        # Over SDL 3.2.10: at 1.5 a window given back as 641x480.
         known_sdl3=""
-        [ "$session" != mixed ] && [ "$s" = 1.5 ] && known_sdl3="fractional-window"
         dialog_cases "$s" "$session"
         box_cases "$s" "$session"
         window_cases "$s" "$session"

@@ -36,7 +36,7 @@
 set -u
 source "$(dirname "$0")/../support/scratch_program.sh"
 scratch_program wayland_e2e "${1:-}"
-for tool in Xvfb weston openbox xdotool xdpyinfo xwininfo xsetroot import convert cc; do
+for tool in Xvfb weston openbox xdotool xdpyinfo xwininfo xsetroot xmessage import convert cc; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps)"; exit 1; }
 done
 unset SDL_VIDEODRIVER QUARRYMOTH_NO_MESSAGE_BOXES GDK_BACKEND
@@ -92,9 +92,12 @@ for s in 1 2; do
     window_cases "$s" native --fsaa
     [ "$s" = 2 ] && known=desktop-pixels
     window_cases "$s" wayland
-    # SDL on X11 (2.26 and 3.2 alike) puts the window back 32 points up and
-    # left of where it was, each time it leaves full screen on weston.
-    known=window-moves known_sdl3=window-moves
+    # weston 10's X window manager puts every X window back 32 points up
+    # and left of where it was each time it leaves full screen (the shadow
+    # margin of its frames), and takes no position a client asks for while
+    # the window is mapped: the program's window may move so only where a
+    # plain X window does.
+    x_window_moves && known=window-moves known_sdl3=window-moves
     window_cases "$s" mixed
     known="" known_sdl3=""
     xfull=$(x_size "$xwayland_display")

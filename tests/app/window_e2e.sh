@@ -6,8 +6,10 @@
 #     Alt+Enter and F11 go to a window of the show's size and back, the show
 #     running on;
 #   - a 1280x1024 screen: a 1280x720 picture in the middle, black above and below;
-#   - --mode 1280x720 --windowed, the window resized (xdotool): the picture
-#     stays 16:9 and undistorted, black bars where the window's shape differs;
+#   - --mode 1280x720 --windowed: moved, then F11 and Alt+Enter there and
+#     back twice, the window comes back where it was; resized (xdotool): the
+#     picture stays 16:9 and undistorted, black bars where the window's shape
+#     differs;
 #   - a fatal error in full screen leaves the screen as it was;
 #   - frames captured full screen are the window's (offscreen driver).
 # A picture is where it should be when the bars around it are black to the
@@ -200,6 +202,21 @@ expect_screen "after the fatal error" 1920x1080
 mode=1280x720
 if start_show --windowed --mode "$mode" --start 22.5; then
     expect_picture "window $mode" "$win" "$mode" "window-$mode.png"
+    # Moved off the corner, then F11 and Alt+Enter there and back, twice:
+    # the window comes back where it was (within a pixel) at its size.
+    xdotool windowmove "$win" 200 150
+    sleep 1
+    before=$(window_place "$win")
+    for k in F11 alt+Return alt+Return F11; do
+        press "$k"
+        wait_window_size "$win" 1920x1080 || fail "$k: no full screen ($(window_size "$win"))"
+        press "$k"
+        wait_window_size "$win" "$mode" || fail "$k: not back to $mode ($(window_size "$win"))"
+    done
+    sleep 1
+    after=$(window_place "$win")
+    if same_place "$before" "$after"; then pass "full screen and back twice: the window is back at $before"
+    else fail "full screen and back twice: the window was at $before, is at $after"; fi
     for size in 1000x700 1400x600 640x640; do
         xdotool windowsize "$win" "${size%x*}" "${size#*x}"
         if wait_window_size "$win" "$size"; then

@@ -190,10 +190,42 @@ wait_answering() {
 
 # A window titled with the show's title on XWayland: SDL on X11.
 on_xwayland() { DISPLAY=$xwayland_display xdotool search --name "Quarrymoth" 2>/dev/null | head -n 1; }
-# Where that window is on XWayland's screen: X,Y of its top left corner.
-x_place() {
-    DISPLAY=$xwayland_display xwininfo -id "$(on_xwayland)" 2>/dev/null |
-        awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x "," y}'
+# Where window ID is on XWayland's screen: X,Y of its top left corner.
+x_place_of() { DISPLAY=$xwayland_display window_place "$1"; }
+x_place() { x_place_of "$(on_xwayland)"; }
+
+# x_window_moves: whether the desktop moves a plain X window (xmessage, no
+# SDL in it) on XWayland's screen off its place with full screen (asked of
+# the window manager, as the program's keys ask) and back, twice: the window
+# manager's own fault then, which no client can mend. Says the places;
+# 0 when it moves.
+x_window_moves() {
+    local ref id="" before after xw w k
+    DISPLAY=$xwayland_display xmessage -title "reference window" -geometry 300x100 "reference" 2>/dev/null &
+    ref=$!
+    for _ in $(seq 100); do
+        id=$(DISPLAY=$xwayland_display xdotool search --onlyvisible --name "reference window" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    sleep 0.5
+    before=$(x_place_of "$id")
+    xw=$(x_size "$xwayland_display")
+    for k in 1 2 3 4; do
+        DISPLAY=$xwayland_display "$work/net_wm_fullscreen" "$id"
+        # Until it has the screen's width (full screen) or has it no more.
+        for _ in $(seq 100); do
+            w=$(DISPLAY=$xwayland_display xwininfo -id "$id" 2>/dev/null | awk '/Width:/ {print $2}')
+            if [ $((k % 2)) = 1 ]; then [ "$w" = "${xw%x*}" ] && break; else [ "$w" != "${xw%x*}" ] && break; fi
+            sleep 0.1
+        done
+        sleep 0.3
+    done
+    after=$(x_place_of "$id")
+    kill "$ref" 2>/dev/null
+    wait "$ref" 2>/dev/null
+    log "a plain X window at $before, after full screen and back twice at $after"
+    [ -n "$id" ] && ! same_place "$before" "$after"
 }
 
 # dialog_cases SCALE SESSION: the dialog appears and takes the keyboard:
@@ -342,15 +374,18 @@ toggle_keys="F11 F11 alt+Return alt+Return F11 alt+Return alt+Return F11"
 # window_cases SCALE SESSION [--fsaa]:
 #   - --mode desktop renders at the output's pixels (XWayland's screen in the
 #     mixed session), and the drawable has them;
-#   - a 640x480 window has a 640x480-pixel drawable, and keeps it; black
-#     opaque bars over the white desktop; F11 and Alt+Enter fill the output
+#   - a 640x480 window has a 640x480-pixel drawable from its first frame,
+#     and keeps it; black opaque bars over the white desktop; F11 and
+#     Alt+Enter fill the output
 #     and give the 640x480 drawable back, there and back twice; Escape ends
 #     the show with exit 0.
 # Known faults (problem): desktop-pixels (--mode desktop not in pixels),
 # fractional-window (a window's drawable a pixel off at a fractional scale),
 # window-grows (the window's drawable not 640x480 at scales above 1),
 # leave-fullscreen (the program ends leaving full screen), window-moves (an
-# X window not back at its place after the round trips).
+# X window not back at its place, within a pixel, after the round trips:
+# known only where the window manager moves a plain X window so too, see
+# x_window_moves).
 window_cases() {
     local s=$1 session=$2 extra=${3:-} what="$2, scale $1${3:+ $3}" from k there=1 gone="" place="" n=0
     log "$what: --mode desktop"
@@ -400,6 +435,16 @@ window_cases() {
             fail "$what: $black black pixels, the bars need $bars beside the picture"
         fi
         [ "$session" = native ] && [ -z "$extra" ] && keep_shot "$work/shot.png" "window_scale$s.png"
+        # From the first frame on: no other size before the keys.
+        local sizes
+        sizes=$(grep -o "drawable [0-9]*x[0-9]*" "$work/err" | cut -d' ' -f2 | sort -u | xargs)
+        if [ "$sizes" = 640x480 ]; then
+            pass "$what: 640x480 pixels from the first frame"
+        elif [ "$s" != "${s%.*}" ]; then
+            problem fractional-window "$what: drawables before the keys: $sizes"
+        else
+            problem window-grows "$what: drawables before the keys: $sizes"
+        fi
         # An X window's place on the screen, to come back to.
         case $session in mixed | x11) place=$(x_place) ;; esac
         for k in $toggle_keys; do
@@ -428,7 +473,7 @@ window_cases() {
             fi
         done
         if [ -n "$place" ] && [ "$n" = "$(wc -w <<<"$toggle_keys")" ]; then
-            [ "$(x_place)" = "$place" ] && pass "$what: the window comes back where it was ($place)" ||
+            same_place "$(x_place)" "$place" && pass "$what: the window comes back where it was ($place)" ||
                 problem window-moves "$what: the window was at $place, after the round trips at $(x_place)"
         fi
     elif ! kill -0 "$pid" 2>/dev/null; then

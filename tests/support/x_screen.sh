@@ -15,6 +15,10 @@
 #                      $work: the scripts' EXIT trap, or part of it
 #   fail TEXT          says FAIL with the program's stderr ($work/err) and
 #                      counts it in $failures (unless the script has its own)
+#   window_place ID    where window ID's client area is on $DISPLAY's screen:
+#                      "X,Y" of its top left corner
+#   same_place A B     0 when two places "X,Y" are at most a pixel apart on
+#                      each axis
 
 x_screen_start() {
     Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
@@ -80,6 +84,17 @@ declare -F fail >/dev/null || fail() {
     echo "--- program stderr:"
     cat "$work/err" 2>/dev/null
     failures=$((failures + 1))
+}
+
+window_place() {
+    xwininfo -id "$1" 2>/dev/null |
+        awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x "," y}'
+}
+same_place() {
+    awk -v a="$1" -v b="$2" 'BEGIN {
+        if (split(a, p, ",") != 2 || split(b, q, ",") != 2 || p[1] == "" || q[1] == "") exit 1
+        exit !((p[1] - q[1]) ^ 2 <= 1 && (p[2] - q[2]) ^ 2 <= 1)
+    }'
 }
 
 # wait_window REGEX SECONDS: sets $window to a viewable window whose name
