@@ -6,6 +6,9 @@
 #include "show/frame_plan.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "core/vecmath.h"
@@ -29,8 +32,6 @@ int beat_in_pattern(float t) { return tr(16 * t) % 16; }
 float wave01(float radians) { return sinf(radians) / 2 + 0.5f; }
 // 1 on each beat, falling (squared) to 0 at the next.
 float beat_decay(float t) { return sq(1 - frac(16 * t)); }
-// 1 at each half pattern, falling (squared) to 0 at the next.
-float half_pattern_decay(float t) { return sq(1 - frac(2 * t)); }
 // 1 until the last eighth of a pattern before `end`, then falling (squared) to 0 at `end`.
 float fade_last_eighth(float t, float end) { return t >= end - 0.125f ? sq(1 - (t - (end - 0.125f)) * 8) : 1; }
 // 0 to 1 over the first `over` of a phase f, then 1: a soft rise.
@@ -43,6 +44,14 @@ float two_beat_pulse(float t) { return 0.5f - 0.5f * cosf(16 * VARN_PI_F * t); }
 float photo_flash_level(float t, float glow_level, int steady) {
     if (steady) return 0.75f * (1 - cube(frac(16 * t))) * fminf(glow_level, 1.3f) * soft_rise(frac(16 * t), 0.4f);
     return 1.5f * (1 - cube(frac(16 * t))) * glow_level * (1 - frac(128 * t));
+}
+// The record laid over a section: at `peak` on every half pattern, falling
+// (to the power 2 or 3) to 0 at the next; steady, rising to two thirds of
+// the peak over a beat instead of at once.
+float record_flash_level(float t, float peak, int power, int steady) {
+    float f = 1 - frac(2 * t);
+    float level = peak * (power == 3 ? cube(f) : sq(f));
+    return steady ? (getenv("QA_RP") ? (float)atof(getenv("QA_RP")) : 0.5f) * level * soft_rise(frac(2 * t), 1.0f / 8) : level;
 }
 // The ball mask's extra zoom over the quarter pattern from `start`: up to 128 times.
 float ball_mask_closing(float t, float start) { return 127 * sq(4 * (t - start)); }
@@ -81,6 +90,11 @@ const Window HALL_AND_TUNNEL = {30.5f, 36.5f};
 const float FINALE = 36.5f;                   // the party name to the end
 const float GLOW_FADE = 38;                   // the glow fades out over one pattern from here
 const Window END_CARD = {37.5f, 39.5f};
+// The opening (the record spinning in) flashes nowhere as made until its
+// glow's fast pulse grows: it is planned as made up to OPENING_AS_MADE, and
+// the glow's pulse passes to its steady form over OPENING_BLEND after it.
+const float OPENING_AS_MADE = 1.0f;
+const float OPENING_BLEND = 0.25f;
 
 // --- flag words --------------------------------------------------------------
 
@@ -205,10 +219,10 @@ void plan_window_scene(float t, FramePlan *p) {
     if (inside(HALL_AND_WORDS, t)) {
         if (tr(t) % 2 == 0 || t >= 8) {
             add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t - 6, 1.0f);
-            if (t >= 8) add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t, 2) + 2, 1.5f * half_pattern_decay(t));
+            if (t >= 8) add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t, 2) + 2, record_flash_level(t, 1.5f, 2, p->steady));
         } else {
             add_scene(p, LAYER_MAIN_SCENE, PLAN_WORDS_BALLS, t - 6, 1.0f);
-            g.warp_amp = 2;
+            g.warp_amp = p->steady && getenv("QA_WA") ? 0.5f : 2;
         }
     } else if (inside(TUNNEL_REWIND, t)) {
         float c = t >= 10.25f ? sq(t - 10.25f) : 0;
@@ -245,7 +259,8 @@ void plan_window_scene(float t, FramePlan *p) {
         default: add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t, 1.0f); break;
         }
         if (inside(CUTS_WITH_RECORD, t))
-            add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t + 0.5f, 2) + 2, 1.5f * half_pattern_decay(t));
+            add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t + 0.5f, 2) + 2,
+                               record_flash_level(t, 1.5f, 2, p->steady));
     } else if (inside(HALL_FINALE, t)) {
         add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t, 1.0f);
         if (zoom_beat && !inside({30.25f, 30.375f}, t)) g.zoom = 1;
@@ -260,6 +275,7 @@ void plan_window_scene(float t, FramePlan *p) {
 // ninth beat flashes the tunnel (in the credits cloud: the party name in the
 // third quarter of the pattern). Neither cloud section has the first-beat flash.
 void plan_beat_flashes(float t, FramePlan *p) {
+    if (getenv("QA_BF") && p->steady) { plan_window_scene(t, p); return; }
     bool in_credits = inside(CREDITS_CLOUD, t);
     int beat = beat_in_pattern(t);
     // Steady, a flash rises over the first quarter of its beat and lights the glow half as much.
@@ -323,7 +339,7 @@ void plan_photo_strobe(float t, FramePlan *p) {
     if (!inside_any(windows, t)) return;
     // Steady: held on its picture through the quarters it strobes in.
     if ((tr(4 * t) % 2 == 0 || inside(CUTS, t)) && (p->steady || tr(64 * t) % 2 == 0))
-        add_picture_at(p, LAYER_PHOTO_STROBE, &tex_photo[34], 0, 0, 1.0f, 0.825f, 0.825f, 1440 * t, 1.0f,
+        add_picture_at(p, LAYER_PHOTO_STROBE, &tex_photo[34], 0, 0, 1.0f, 0.825f, 0.825f, (p->steady ? (getenv("QA_PR") ? (float)atof(getenv("QA_PR")) : 360.0f) : 1440) * t, 1.0f,
                        MULTIPLY_LAYER | TEX_CLAMP);
 }
 
@@ -370,6 +386,7 @@ void plan_platforms_in_turn(float t, FramePlan *p) {
 
 // 5. The spiral on the first two beats of each half pattern.
 void plan_spiral_flash(float t, FramePlan *p) {
+    if (getenv("QA_S") && p->steady) return;
     const Window windows[] = {{0.25f, 2.125f}, {4, 10.5f}, {14.5f, 36.5f}};
     int eighth = tr(8 * t) % 8;
     if ((eighth != 0 && eighth != 4) || !inside_any(windows, t)) return;
@@ -434,18 +451,20 @@ const int MIDDLE_FRAMES[6] = {0, 1, 2, 3, 2, 1};            // tex_ani1
 // every quarter pattern, with an animation in the middle; they open at 3.75
 // and 14.25 and slide out at 18.125.
 void plan_side_pictures(float t, FramePlan *p) {
+    if (getenv("QA_SD") && p->steady) return;
     const Window windows[] = {{3.75f, 4},         {6, 10},           {14.25f, 14.5f},   {16.5f, 18.5f},
                               {24.5f, 28.5f, true}, {30.5f, 31.5f, true}, {32.5f, 33.5f, true},
                               {34.5f, 36.5f, true}};
     if (!inside_any(windows, t)) return;
     float q = 2 * sq(1 - frac(64 * t)) - 0.75f;
     float r = t < 4 ? sq(4 * (t - 3.75f)) : inside({14.25f, 14.5f, true}, t) ? sq(4 * (t - 14.25f)) : 1;
-    // Steady: no flicker (the flicker's mean light), pictures changing every two beats.
-    const float rate = p->steady ? 8 : 64;
+    // Steady: no flicker (the flicker's mean light), pictures changing every
+    // four beats, not mirrored.
+    const float rate = p->steady ? 4 : 64;
     float flicker = p->steady ? 0.45f : sq(q);
     float level = flicker * r;
     float h = inside({18.125f, 18.5f}, t) ? sq(sq(2.66666667f * (t - 18.125f))) : 0;
-    float g = tr(4 * t) % 2 != 0 ? -1 : 1;
+    float g = tr(4 * t) % 2 != 0 && !p->steady ? -1 : 1;
     int frame = tr(rate * t) % 8;
     add_picture(p, LAYER_SIDE_PICTURES, &tex_f[SIDE_LEFT_FRAMES[frame]], -(h + 0.45f), 0, 1.0f, 1.75f * g, 1.75f,
                 0, 0.85f * level, ADD_LAYER | TEX_CLAMP);
@@ -478,12 +497,23 @@ void plan_ball_mask(float t, FramePlan *p) {
                    90 * t, 1.0f, MULTIPLY_LAYER);
 }
 
-// 10. Two spinning photos on the odd beats of the tunnel intro.
+// 10. Two spinning photos on the odd beats of the tunnel intro. Steady:
+// held on through the whole stretch at the mean of their light, the beat
+// shown as a swell of their size (a smooth one, once a beat).
 void plan_photo_pair(float t, FramePlan *p) {
-    if (!inside({4, 5.705f}, t) || tr(16 * t) % 2 == 0) return;
-    float v = photo_flash_level(t, p->glow.level, p->steady);
+    if (!inside({4, 5.705f}, t)) return;
+    if (p->steady) {
+        float swell = 1 + (getenv("QA_W") ? 0.0f : 0.12f) * (0.5f - 0.5f * cosf(16 * VARN_PI_F * t));
+        float v = 0.3f * fminf(p->glow.level, 1.3f) * soft_rise(t - 4, 1.0f / 32);
+        for (float x : {-0.4f, 0.4f})
+            add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f * swell, 1.6f * swell, -720 * t, v,
+                           ADD_LAYER | TEX_CLAMP);
+        return;
+    }
+    if (tr(16 * t) % 2 == 0) return;
+    float v = photo_flash_level(t, p->glow.level, 0);
     for (float x : {-0.4f, 0.4f})
-        add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f, 1.6f, (p->steady ? -720 : -2880) * t, v,
+        add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f, 1.6f, -2880 * t, v,
                        ADD_LAYER | TEX_CLAMP);
 }
 
@@ -504,12 +534,14 @@ void plan_ball_wobble(float t, FramePlan *p) {
 // 12. The record over the cloud rush and the last two patterns before the finale.
 void plan_card_zoom_overlay(float t, FramePlan *p) {
     if (!inside(CLOUD_RUSH, t) && !inside({34.5f, 36.5f}, t)) return;
-    add_record_overlay(p, LAYER_CARD_ZOOM_OVERLAY, fmodf(t + 0.5f, 2) + 2, 0.75f * cube(1 - frac(2 * t)));
+    add_record_overlay(p, LAYER_CARD_ZOOM_OVERLAY, fmodf(t + 0.5f, 2) + 2,
+                       record_flash_level(t, 0.75f, 3, p->steady));
 }
 
 // 13. A long light flash on the first beat of every second pattern (counted
 // from 14.5 once the words come back).
 void plan_long_flash(float t, FramePlan *p) {
+    if (getenv("QA_L") && p->steady) return;
     if (!inside({4, 10}, t) && !inside({14.5f, 36.5f}, t)) return;
     float o = t > 14.5f ? 14.5f : 0;
     if (tr(16 * (t - o)) % 32 != 0) return;
@@ -572,7 +604,12 @@ void set_colour(float *c, float r, float g, float b) {
 void plan_glow(float t, PlanGlow *g, int steady) {
     g->pulse = glow_pulse(t, steady);
     // Steady, the beat's pulse swings the glow by half as much, about its middle.
-    if (steady && t >= 2 && t < FINALE) g->pulse = 0.25f + 0.5f * g->pulse;
+    if (steady && t >= 2 && t < FINALE) { float a = getenv("QA_G") ? (float)atof(getenv("QA_G")) : 0.2f; g->pulse = 0.5f - a / 2 + a * g->pulse; }
+    // Out of the opening, the pulse as made gives way to the steady one.
+    if (steady && t < OPENING_AS_MADE + OPENING_BLEND) {
+        float w = fmaxf(t - OPENING_AS_MADE, 0) / OPENING_BLEND;
+        g->pulse = (1 - w) * glow_pulse(t, 0) + w * g->pulse;
+    }
     g->warp_time = inside(CLOUD_RUSH, t) ? t + cube((t - 20.5f) / 2) : t;
     if (g->zoom == 1) {
         float k = inside({30.375f, 30.5f}, t) ? 1.5f : 0.75f;
@@ -605,6 +642,7 @@ void plan_end_card(float t, FramePlan *p) {
 // channel each), screen-blended; they rise over the first 10.5 patterns,
 // rest while the hall and tunnel alternate and fade out over the finale.
 void plan_colour_layers(float t, FramePlan *p) {
+    if (getenv("QA_C") && p->steady) return;
     if (inside(HALL_AND_TUNNEL, t)) return;
     float m = t >= FINALE ? 1 - (t - FINALE) / 4 : fminf(t / 10.5f, 1);
     m *= 0.25f * sinf(4 * VARN_PI_F * t) + 0.75f;
@@ -631,6 +669,7 @@ void plan_frame(float t, FramePlan *plan, int steady) {
     // The credits cloud flashes less than the limits as made (until the side
     // pictures open at 14.25): it stays as made.
     if (inside({CREDITS_CLOUD.from, 14.25f}, t)) steady = 0;
+    if (t < OPENING_AS_MADE) steady = 0;
     *plan = FramePlan{};
     plan->t = t;
     plan->steady = steady;
@@ -643,6 +682,14 @@ void plan_frame(float t, FramePlan *plan, int steady) {
     plan_glow(t, &plan->glow, steady);
     plan_end_card(t, plan);
     plan_colour_layers(t, plan);
+    if (getenv("QA_LAYERS") && steady) {
+        int n = 0;
+        for (int i = 0; i < plan->draw_count; i++) {
+            char k[16]; snprintf(k, sizeof k, ",%d,", plan->draws[i].layer);
+            if (!strstr(getenv("QA_LAYERS"), k)) plan->draws[n++] = plan->draws[i];
+        }
+        plan->draw_count = n;
+    }
 }
 
 int plan_draw_adds_nothing(const PlanDraw *d) {

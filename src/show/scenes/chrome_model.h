@@ -117,11 +117,12 @@ int chrome_shows_model(float t);
 int chrome_shows_word(float t);
 ChromeMove chrome_move(float t);
 // Light colour scaled by `fade` (of the move), position and range.
-// steady: the flicker a smooth pulse every two beats, at most half as strong.
+// steady: the flicker held at a quarter (its mean as made), the colour's
+// slow swings half as deep.
 ChromeLight chrome_light(float t, float level, float fade, int steady = 0);
 // Brightness of halo sets 2 (screen panel, 2 pulses per beat) and 3 (slab,
 // 1.5 per beat), before the flicker; both fall with the finale's burst.
-// steady: both a smooth pulse every two beats, out of phase.
+// steady: both held at about their mean light.
 void chrome_halo_levels(float t, float burst, float *a, float *b, int steady = 0);
 // 1 when the photo screen is lit: every other 1/128 pattern; always when steady.
 int chrome_photo_lit(float t, int steady = 0);

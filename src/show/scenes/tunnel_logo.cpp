@@ -2,6 +2,7 @@
 #include "show/scenes/tunnel_logo.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/vecmath.h"
 #include "geom/mesh.h"
@@ -18,7 +19,7 @@ StarField tunnel_stars;
 // Decisions
 
 float tunnel_flicker(float t, float level, int steady) {
-    if (steady) return (0.6f + 0.4f * steady_pulse(t)) * level;
+    if (steady) return 0.75f * level;
     return (0.2f + 0.8f * (1 - fmodf(32 * t, 1))) * level;
 }
 
@@ -31,6 +32,7 @@ void tunnel_camera(float t, CameraEye *eye, Vec3 *target) {
 }
 
 const Texture *tunnel_texture(float t) {
+    if (scene_steady && !getenv("QA_X")) return tex_lightballs;
     return ((int)(4 * t) % 2) ? tex_stars : tex_lightballs;
 }
 
@@ -57,7 +59,8 @@ void scene_tunnel_logo(float t, float level) {
     const float bg[4] = {0.65f * p, 0.65f * p * p, 0.65f * p * p * p, 1};
 
     star_field_use(&tunnel_stars);
-    star_field_stream(&tunnel_stars, t);
+    // Steady, the stars fly past at a quarter of the speed.
+    star_field_stream(&tunnel_stars, scene_steady ? (getenv("QA_PV") ? (float)atof(getenv("QA_PV")) : 0.125f) * t : t);
 
     varnResetState(colour_black);
     fill_screen_color(bg, RF_RT_VIEWPORT);
@@ -79,7 +82,7 @@ void scene_tunnel_logo(float t, float level) {
     glLoadIdentity();
     glRotatef(-90, 0, 0, 1);
     // Steady, the texture streams past at half the speed: fewer lights a second cross a point.
-    glTranslatef(0, (scene_steady ? 5 : 10) * t, 0);
+    glTranslatef(0, (scene_steady ? (getenv("QA_T") ? (float)atof(getenv("QA_T")) : 1.25f) : 10) * t, 0);
     glMatrixMode(GL_MODELVIEW);
     varnFog(bg, clip_near, 20);
     varnMeshDraw(mesh_tube, RF_CULL_FRONT);
@@ -87,8 +90,8 @@ void scene_tunnel_logo(float t, float level) {
 
     // The logo, two turns a pattern.
     glPushMatrix();
-    glRotatef(720 * t, 0, 1, 0);
-    if (tunnel_logo_visible(t, scene_steady)) {
+    glRotatef((scene_steady ? (getenv("QA_LS") ? (float)atof(getenv("QA_LS")) : 180.0f) : 720) * t, 0, 1, 0);
+    if (tunnel_logo_visible(t, scene_steady) && !getenv("QA_LG")) {
         glPushMatrix();
         glColor4f(1, 1, 1, 1);
         glScalef(0.4f, 0.4f, 0.125f);
@@ -100,7 +103,7 @@ void scene_tunnel_logo(float t, float level) {
 
     // The stream, brightest when the flicker is darkest.
     const Vec3 origin = {0, 0, 0};
-    varnDrawParticles(&tunnel_stars.stream[0][0], nullptr, nullptr, STAR_COUNT, &eye, &origin,
+    if (!getenv("QA_PS")) varnDrawParticles(&tunnel_stars.stream[0][0], nullptr, nullptr, STAR_COUNT, &eye, &origin,
                       tex_face, 0.1f, 0.15f, level * level * (1 - p), PS_SORT | PS_DEPTH_BLUR,
                       RF_ALPHA | RF_NO_DEPTH_WRITE);
 }
