@@ -6,9 +6,6 @@
 #include "show/frame_plan.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstdio>
-#include <cstring>
 #include <initializer_list>
 
 #include "core/vecmath.h"
@@ -28,6 +25,8 @@ float cube(float x) { return x * x * x; }
 int tr(float x) { return (int)x; }
 // The beat within the pattern, 0..15.
 int beat_in_pattern(float t) { return tr(16 * t) % 16; }
+// 0 to 1 smoothly (the cubic smoothstep) for x in 0..1.
+float smooth_step(float x) { return x * x * (3 - 2 * x); }
 // A sine mapped to 0..1.
 float wave01(float radians) { return sinf(radians) / 2 + 0.5f; }
 // 1 on each beat, falling (squared) to 0 at the next.
@@ -46,12 +45,13 @@ float photo_flash_level(float t, float glow_level, int steady) {
     return 1.5f * (1 - cube(frac(16 * t))) * glow_level * (1 - frac(128 * t));
 }
 // The record laid over a section: at `peak` on every half pattern, falling
-// (to the power 2 or 3) to 0 at the next; steady, rising to two thirds of
-// the peak over a beat instead of at once.
+// (to the power 2 or 3) to 0 at the next. Steady, at half the light, rising
+// over the second beat of the half pattern instead of at once (the first is
+// the beat flash's where the record is part of the main scene).
 float record_flash_level(float t, float peak, int power, int steady) {
     float f = 1 - frac(2 * t);
     float level = peak * (power == 3 ? cube(f) : sq(f));
-    return steady ? (getenv("QA_RP") ? (float)atof(getenv("QA_RP")) : 0.5f) * level * soft_rise(frac(2 * t), 1.0f / 8) : level;
+    return steady ? 0.5f * level * soft_rise(fmaxf(frac(2 * t) - 0.125f, 0), 0.125f) : level;
 }
 // The ball mask's extra zoom over the quarter pattern from `start`: up to 128 times.
 float ball_mask_closing(float t, float start) { return 127 * sq(4 * (t - start)); }
@@ -215,14 +215,15 @@ void plan_tunnel_intro(float t, FramePlan *p) {
 // The scene of the window that holds t, between the flashes.
 void plan_window_scene(float t, FramePlan *p) {
     PlanGlow &g = p->glow;
-    bool zoom_beat = tr(32 * t) % 4 == 2;  // the first half of every other beat
+    // The first half of every other beat; steady, the glow keeps its ring.
+    bool zoom_beat = tr(32 * t) % 4 == 2 && !p->steady;
     if (inside(HALL_AND_WORDS, t)) {
         if (tr(t) % 2 == 0 || t >= 8) {
             add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t - 6, 1.0f);
             if (t >= 8) add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t, 2) + 2, record_flash_level(t, 1.5f, 2, p->steady));
         } else {
             add_scene(p, LAYER_MAIN_SCENE, PLAN_WORDS_BALLS, t - 6, 1.0f);
-            g.warp_amp = p->steady && getenv("QA_WA") ? 0.5f : 2;
+            g.warp_amp = 2;
         }
     } else if (inside(TUNNEL_REWIND, t)) {
         float c = t >= 10.25f ? sq(t - 10.25f) : 0;
@@ -275,14 +276,14 @@ void plan_window_scene(float t, FramePlan *p) {
 // ninth beat flashes the tunnel (in the credits cloud: the party name in the
 // third quarter of the pattern). Neither cloud section has the first-beat flash.
 void plan_beat_flashes(float t, FramePlan *p) {
-    if (getenv("QA_BF") && p->steady) { plan_window_scene(t, p); return; }
     bool in_credits = inside(CREDITS_CLOUD, t);
     int beat = beat_in_pattern(t);
     // Steady, a flash rises over the first quarter of its beat and lights the glow half as much.
     float rise = p->steady ? soft_rise(frac(16 * t), 0.25f) : 1;
     float flash_glow = p->steady ? 1.2f : 2.5f;
+    float flash = beat_decay(t) * rise;
     if (beat == 0 && !in_credits && !inside(CLOUD_RUSH, t)) {
-        float v = beat_decay(t) * rise;
+        float v = flash;
         add_scene(p, LAYER_MAIN_SCENE, PLAN_WORDS_LIGHTS, t, v);
         p->glow.level = flash_glow * v;
     } else if (in_credits ? tr(4 * t) % 4 == 2 : beat == 8) {
@@ -292,7 +293,7 @@ void plan_beat_flashes(float t, FramePlan *p) {
             p->glow.level = (p->steady ? 1.2f : 2) * v;
             p->glow.zoom = 1;
         } else {
-            float v = beat_decay(t) * rise;
+            float v = flash;
             add_scene(p, LAYER_MAIN_SCENE, PLAN_TUNNEL_LOGO, t, v);
             p->glow.level = flash_glow * v;
         }
@@ -339,7 +340,7 @@ void plan_photo_strobe(float t, FramePlan *p) {
     if (!inside_any(windows, t)) return;
     // Steady: held on its picture through the quarters it strobes in.
     if ((tr(4 * t) % 2 == 0 || inside(CUTS, t)) && (p->steady || tr(64 * t) % 2 == 0))
-        add_picture_at(p, LAYER_PHOTO_STROBE, &tex_photo[34], 0, 0, 1.0f, 0.825f, 0.825f, (p->steady ? (getenv("QA_PR") ? (float)atof(getenv("QA_PR")) : 360.0f) : 1440) * t, 1.0f,
+        add_picture_at(p, LAYER_PHOTO_STROBE, &tex_photo[34], 0, 0, 1.0f, 0.825f, 0.825f, (p->steady ? 360 : 1440) * t, 1.0f,
                        MULTIPLY_LAYER | TEX_CLAMP);
 }
 
@@ -386,7 +387,6 @@ void plan_platforms_in_turn(float t, FramePlan *p) {
 
 // 5. The spiral on the first two beats of each half pattern.
 void plan_spiral_flash(float t, FramePlan *p) {
-    if (getenv("QA_S") && p->steady) return;
     const Window windows[] = {{0.25f, 2.125f}, {4, 10.5f}, {14.5f, 36.5f}};
     int eighth = tr(8 * t) % 8;
     if ((eighth != 0 && eighth != 4) || !inside_any(windows, t)) return;
@@ -423,21 +423,31 @@ void plan_photo_flashes(float t, FramePlan *p) {
     float a = p->steady ? 0.375f : 0.75f * (1 - frac(128 * t));
     if (inside({19.25f, 19.75f}, t)) a *= sq(1 - 2 * (t - 19.25f));
     if (inside({19.75f, 20.5f}, t)) a = 0;
-    int n = tr((p->steady ? 8 : 64) * t) % 48;
-    if (tr(t - 14.5f) % 2 == 0) {
-        add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[n], 0, 0, 1.0f, 1.51875f, 1.51875f, 0, a,
-                    ADD_LAYER | TEX_CLAMP);
+    bool still = tr(t - 14.5f) % 2 == 0;
+    bool spins = tr(2 * (t - 14.5f)) % 2 == 0;
+    float du = still || spins ? 0 : (frac(12 * t) - 0.5f) * 1.5f;
+    float angle = !still && spins ? -2160 * t : 0;
+    if (!p->steady) {
+        int n = tr(64 * t) % 48;
+        add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[still ? n : n / 2], du, 0, 1.0f, 1.51875f, 1.51875f, angle,
+                    a, ADD_LAYER | TEX_CLAMP);
         return;
     }
-    bool spins = tr(2 * (t - 14.5f)) % 2 == 0;
-    float du = spins ? 0 : (frac(12 * t) - 0.5f) * 1.5f;
-    float angle = spins ? -2160 * t : 0;
-    if (p->steady) {  // a slower turn; a sway instead of the shake's jumps
+    // Steady: a slower turn, a sway instead of the shake's jumps, and each
+    // photo passing into the next over the last half beat of its turn.
+    if (!still) {
         du = spins ? 0 : 0.375f * sinf(4 * VARN_PI_F * t);
         angle = spins ? -540 * t : 0;
     }
-    add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[n / 2], du, 0, 1.0f, 1.51875f, 1.51875f, angle, a,
+    int count = still ? 48 : 24;
+    float x = (still ? 8 : 4) * t;
+    float fade = smooth_step(fmaxf(frac(x) - (still ? 0.75f : 0.875f), 0) * (still ? 4 : 8));
+    int n = tr(x) % count;
+    add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[n], du, 0, 1.0f, 1.51875f, 1.51875f, angle, a * (1 - fade),
                 ADD_LAYER | TEX_CLAMP);
+    if (fade > 0)
+        add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[(n + 1) % count], du, 0, 1.0f, 1.51875f, 1.51875f, angle,
+                    a * fade, ADD_LAYER | TEX_CLAMP);
 }
 
 // Frame tables of the side strips and the animations, stepped 64, 32, 16 or
@@ -451,7 +461,6 @@ const int MIDDLE_FRAMES[6] = {0, 1, 2, 3, 2, 1};            // tex_ani1
 // every quarter pattern, with an animation in the middle; they open at 3.75
 // and 14.25 and slide out at 18.125.
 void plan_side_pictures(float t, FramePlan *p) {
-    if (getenv("QA_SD") && p->steady) return;
     const Window windows[] = {{3.75f, 4},         {6, 10},           {14.25f, 14.5f},   {16.5f, 18.5f},
                               {24.5f, 28.5f, true}, {30.5f, 31.5f, true}, {32.5f, 33.5f, true},
                               {34.5f, 36.5f, true}};
@@ -503,7 +512,7 @@ void plan_ball_mask(float t, FramePlan *p) {
 void plan_photo_pair(float t, FramePlan *p) {
     if (!inside({4, 5.705f}, t)) return;
     if (p->steady) {
-        float swell = 1 + (getenv("QA_W") ? 0.0f : 0.12f) * (0.5f - 0.5f * cosf(16 * VARN_PI_F * t));
+        float swell = 1 + 0.12f * two_beat_pulse(t);
         float v = 0.3f * fminf(p->glow.level, 1.3f) * soft_rise(t - 4, 1.0f / 32);
         for (float x : {-0.4f, 0.4f})
             add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f * swell, 1.6f * swell, -720 * t, v,
@@ -541,7 +550,6 @@ void plan_card_zoom_overlay(float t, FramePlan *p) {
 // 13. A long light flash on the first beat of every second pattern (counted
 // from 14.5 once the words come back).
 void plan_long_flash(float t, FramePlan *p) {
-    if (getenv("QA_L") && p->steady) return;
     if (!inside({4, 10}, t) && !inside({14.5f, 36.5f}, t)) return;
     float o = t > 14.5f ? 14.5f : 0;
     if (tr(16 * (t - o)) % 32 != 0) return;
@@ -604,7 +612,7 @@ void set_colour(float *c, float r, float g, float b) {
 void plan_glow(float t, PlanGlow *g, int steady) {
     g->pulse = glow_pulse(t, steady);
     // Steady, the beat's pulse swings the glow by half as much, about its middle.
-    if (steady && t >= 2 && t < FINALE) { float a = getenv("QA_G") ? (float)atof(getenv("QA_G")) : 0.2f; g->pulse = 0.5f - a / 2 + a * g->pulse; }
+    if (steady && t >= 2 && t < FINALE) g->pulse = 0.4f + 0.2f * g->pulse;
     // Out of the opening, the pulse as made gives way to the steady one.
     if (steady && t < OPENING_AS_MADE + OPENING_BLEND) {
         float w = fmaxf(t - OPENING_AS_MADE, 0) / OPENING_BLEND;
@@ -642,7 +650,6 @@ void plan_end_card(float t, FramePlan *p) {
 // channel each), screen-blended; they rise over the first 10.5 patterns,
 // rest while the hall and tunnel alternate and fade out over the finale.
 void plan_colour_layers(float t, FramePlan *p) {
-    if (getenv("QA_C") && p->steady) return;
     if (inside(HALL_AND_TUNNEL, t)) return;
     float m = t >= FINALE ? 1 - (t - FINALE) / 4 : fminf(t / 10.5f, 1);
     m *= 0.25f * sinf(4 * VARN_PI_F * t) + 0.75f;
@@ -682,14 +689,6 @@ void plan_frame(float t, FramePlan *plan, int steady) {
     plan_glow(t, &plan->glow, steady);
     plan_end_card(t, plan);
     plan_colour_layers(t, plan);
-    if (getenv("QA_LAYERS") && steady) {
-        int n = 0;
-        for (int i = 0; i < plan->draw_count; i++) {
-            char k[16]; snprintf(k, sizeof k, ",%d,", plan->draws[i].layer);
-            if (!strstr(getenv("QA_LAYERS"), k)) plan->draws[n++] = plan->draws[i];
-        }
-        plan->draw_count = n;
-    }
 }
 
 int plan_draw_adds_nothing(const PlanDraw *d) {

@@ -1,7 +1,5 @@
 // The show script: a frame plan drawn with the scenes and the screen effects.
 #include "show/timeline.h"
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/random.h"
 #include "devtools/frame_capture.h"
@@ -191,7 +189,6 @@ void show_timeline_at(float t) {
     varnAnalyse();
     FramePlan plan;
     plan_frame(t, &plan, reduce_flashing);
-    if (getenv("QA_DUMP")) { fprintf(stderr, "t=%.4f:", t); for (int i = 0; i < plan.draw_count; i++) fprintf(stderr, " L%d/c%d/s%d/%.2f", plan.draws[i].layer, plan.draws[i].call, plan.draws[i].scene, plan.draws[i].level); fprintf(stderr, " glow %.2f col %.3f %.3f %.3f fin %d\n", plan.glow.level, plan.glow.colour[0], plan.glow.colour[1], plan.glow.colour[2], plan.finish_count); }
     draw_frame_plan(&plan);
 }
 

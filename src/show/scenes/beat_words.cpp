@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 
 #include "core/arena.h"
 #include "core/vecmath.h"
@@ -99,12 +98,12 @@ void draw_beat_word(float t) {
     glTranslatef(0, 1.5f, -distance);
     glScalef(static_cast<float>(FONT_CELL * slab_cells + 4), 9, 0.02f);
     // Steady, the slab holds the glow's mean.
-    float glow = scene_steady ? (getenv("QA_SL") ? (float)atof(getenv("QA_SL")) : 0.5f) : d;
+    float glow = scene_steady ? 0.5f : d;
     glColor4f(glow, glow, glow, 1);
     varnBindTexture(tex_balls2, 0);
     glRotatef(90, -1, 0, 0);
     glScalef(2, 2, 2);
-    if (!getenv("QA_NS")) varnMeshDraw(mesh_quad, RF_ADD | RF_NO_CULL);
+    varnMeshDraw(mesh_quad, RF_ADD | RF_NO_CULL);
     glColor4f(1, 1, 1, 1);
     glPopMatrix();
     glPopMatrix();
@@ -136,7 +135,7 @@ void scene_words_balls(float t, float level) {
     float sy = 2.2f * (0.6f + 0.4f * std::cos(turn));
     // Steady, the face turns and slides a quarter as fast and the ball
     // pattern's wobble is half as wide: its edges sweep past a point slower.
-    const float pace = scene_steady ? (getenv("QA_FP") ? (float)atof(getenv("QA_FP")) : 0.25f) : 1.0f;
+    const float pace = scene_steady ? 0.25f : 1.0f;
     varnDrawPicture(tex_face, 4 * pace * (t + 0.1f), -0.25f, 1.1f, sx, sy, 1440 * pace * (t + 0.1f), 0.5f * level,
                     RF_RT_VIEWPORT | RF_NO_DEPTH | RF_NO_CULL);
     // The ball pattern multiplies the face; it wobbles eight times a pattern.

@@ -2,7 +2,6 @@
 #include "show/scenes/chrome_model.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/arena.h"
 #include "core/vecmath.h"
@@ -119,7 +118,7 @@ static void move_enter(ChromeMove *m, float t) {
         translate(m, -120 * (0.5f - std::fmod(f / 2, 1.0f)), 0, -25);  // slides in
     rotate(m, 38 * w, 0, 0, -1);
     scale(m, 0.75f, 0.75f, 0.75f);
-    rotate(m, 720 * t, 0, 1, 0);
+    rotate(m, 720 * m->spin * t, 0, 1, 0);
 }
 
 static void move_swoop(ChromeMove *m, float t) {
@@ -144,7 +143,7 @@ static void move_finale(ChromeMove *m, float t) {
     if (t < 30) {
         rotate(m, swing, 0, 0, 1);
         translate(m, 0.5f, -0.5f, 0);
-        rotate(m, -720 * (t - 30), 0, 1, 0);
+        rotate(m, -720 * m->spin * (t - 30), 0, 1, 0);
         return;
     }
     float d = 2 * (t - 30);
@@ -164,17 +163,18 @@ static void move_cruise(ChromeMove *m, float t) {
     if (t < 30.5f) {
         rotate(m, sway + 180 * t, 0, 0, 1);
         translate(m, 6.2f, -(2.25f - 0.35f * std::sin(2.5f * VARN_PI_F * t)), 0);
-        rotate(m, 450 * t, 0, -1, 0);
+        rotate(m, 450 * m->spin * t, 0, -1, 0);
     } else {
         rotate(m, sway, 0, 0, 1);
         translate(m, 13.2f, -(3.95f - 1.05f * std::sin(2.5f * VARN_PI_F * t)), 0);
-        rotate(m, 450 * t, 0, 1, 0);
+        rotate(m, 450 * m->spin * t, 0, 1, 0);
     }
 }
 
-ChromeMove chrome_move(float t) {
+ChromeMove chrome_move(float t, int steady) {
     ChromeMove m = {};
     m.fade = 1;
+    m.spin = steady ? CHROME_STEADY_SPIN : 1;
     if (t > 16.5f && t < 18.5f) {
         m.kind = CHROME_ENTER;
         move_enter(&m, t);
@@ -452,7 +452,7 @@ void draw_chrome_photo_screen(float t, float level, float sep) {
 }
 
 void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float level) {
-    ChromeMove move = chrome_move(t);
+    ChromeMove move = chrome_move(t, scene_steady);
     ChromeLight light = chrome_light(t, level, move.fade, scene_steady);
     float p = light.flicker;
     Vec3 eye_pos;
@@ -512,7 +512,7 @@ void scene_chrome_model(float t, float level) {
     fill_screen_color(background, RF_RT_VIEWPORT);
     // Steady, the stars drift past slower: a star that crosses a point of
     // the screen in a frame or two is a flash there.
-    const float drift = scene_steady ? (getenv("QA_SS") ? (float)atof(getenv("QA_SS")) : 0.15f) : 1.0f;
+    const float drift = scene_steady ? CHROME_STEADY_STAR_DRIFT : 1.0f;
     for (const StarLayer &layer : star_layers) {
         float ds = 2 * std::fmod(drift * layer.speed * VARN_PI_F * t, 1.0f) - 1;
         varnDrawPicture(tex_stars, ds, 0, 1, layer.size, layer.size, roll, layer.level * level, STAR_FLAGS);
@@ -525,5 +525,5 @@ void scene_chrome_model(float t, float level) {
     // The model darkens over every beat; steady, it breathes every two, a little.
     float beat = scene_steady ? 0.8f + 0.15f * steady_pulse(t) : 1 - std::fmod(16 * t, 1.0f);
     if (chrome_shows_model(t)) draw_chrome_model(&eye, &target, t, level * beat);
-    if (chrome_shows_word(t) && !getenv("QA_NW")) draw_beat_word(t);
+    if (chrome_shows_word(t)) draw_beat_word(t);
 }

@@ -2,7 +2,6 @@
 #include "show/scenes/tunnel_logo.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/vecmath.h"
 #include "geom/mesh.h"
@@ -31,8 +30,8 @@ void tunnel_camera(float t, CameraEye *eye, Vec3 *target) {
     varnVec3Set(target, 0, 0, 0);
 }
 
-const Texture *tunnel_texture(float t) {
-    if (scene_steady && !getenv("QA_X")) return tex_lightballs;
+const Texture *tunnel_texture(float t, int steady) {
+    if (steady) return tex_lightballs;
     return ((int)(4 * t) % 2) ? tex_stars : tex_lightballs;
 }
 
@@ -59,8 +58,8 @@ void scene_tunnel_logo(float t, float level) {
     const float bg[4] = {0.65f * p, 0.65f * p * p, 0.65f * p * p * p, 1};
 
     star_field_use(&tunnel_stars);
-    // Steady, the stars fly past at a quarter of the speed.
-    star_field_stream(&tunnel_stars, scene_steady ? (getenv("QA_PV") ? (float)atof(getenv("QA_PV")) : 0.125f) * t : t);
+    // Steady, the stars fly past slower (TUNNEL_STEADY_PACE).
+    star_field_stream(&tunnel_stars, scene_steady ? TUNNEL_STEADY_PACE * t : t);
 
     varnResetState(colour_black);
     fill_screen_color(bg, RF_RT_VIEWPORT);
@@ -76,22 +75,22 @@ void scene_tunnel_logo(float t, float level) {
     glScalef(3, 3, 8);
     glTranslatef(0, 0, -2);
     glRotatef(90, 1, 0, 0);
-    varnBindTexture(tunnel_texture(t), 0);
+    varnBindTexture(tunnel_texture(t, scene_steady), 0);
     glColor4f(level, level, level, level);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glRotatef(-90, 0, 0, 1);
-    // Steady, the texture streams past at half the speed: fewer lights a second cross a point.
-    glTranslatef(0, (scene_steady ? (getenv("QA_T") ? (float)atof(getenv("QA_T")) : 1.25f) : 10) * t, 0);
+    // Steady, the texture streams past slower: fewer lights a second cross a point.
+    glTranslatef(0, 10 * (scene_steady ? TUNNEL_STEADY_PACE : 1) * t, 0);
     glMatrixMode(GL_MODELVIEW);
     varnFog(bg, clip_near, 20);
     varnMeshDraw(mesh_tube, RF_CULL_FRONT);
     glPopMatrix();
 
-    // The logo, two turns a pattern.
+    // The logo, two turns a pattern (steady, half a turn).
     glPushMatrix();
-    glRotatef((scene_steady ? (getenv("QA_LS") ? (float)atof(getenv("QA_LS")) : 180.0f) : 720) * t, 0, 1, 0);
-    if (tunnel_logo_visible(t, scene_steady) && !getenv("QA_LG")) {
+    glRotatef(720 * (scene_steady ? TUNNEL_STEADY_LOGO_TURN : 1) * t, 0, 1, 0);
+    if (tunnel_logo_visible(t, scene_steady)) {
         glPushMatrix();
         glColor4f(1, 1, 1, 1);
         glScalef(0.4f, 0.4f, 0.125f);
@@ -103,7 +102,7 @@ void scene_tunnel_logo(float t, float level) {
 
     // The stream, brightest when the flicker is darkest.
     const Vec3 origin = {0, 0, 0};
-    if (!getenv("QA_PS")) varnDrawParticles(&tunnel_stars.stream[0][0], nullptr, nullptr, STAR_COUNT, &eye, &origin,
+    varnDrawParticles(&tunnel_stars.stream[0][0], nullptr, nullptr, STAR_COUNT, &eye, &origin,
                       tex_face, 0.1f, 0.15f, level * level * (1 - p), PS_SORT | PS_DEPTH_BLUR,
                       RF_ALPHA | RF_NO_DEPTH_WRITE);
 }
