@@ -44,14 +44,19 @@ float photo_flash_level(float t, float glow_level, int steady) {
     if (steady) return 0.75f * (1 - cube(frac(16 * t))) * fminf(glow_level, 1.3f) * soft_rise(frac(16 * t), 0.4f);
     return 1.5f * (1 - cube(frac(16 * t))) * glow_level * (1 - frac(128 * t));
 }
-// The record laid over a section: at `peak` on every half pattern, falling
-// (to the power 2 or 3) to 0 at the next. Steady, at half the light, rising
-// over the second beat of the half pattern instead of at once (the first is
-// the beat flash's where the record is part of the main scene).
-float record_flash_level(float t, float peak, int power, int steady) {
-    float f = 1 - frac(2 * t);
-    float level = peak * (power == 3 ? cube(f) : sq(f));
+// The record laid over the main scene (the hall, the cuts): at 1.5 on every
+// half pattern, falling (squared) to 0 at the next; its first beat is the
+// beat flash's, so it strikes on the second. Steady, at half the light,
+// rising over that second beat instead of at once.
+float record_in_scene_level(float t, int steady) {
+    float level = 1.5f * sq(1 - frac(2 * t));
     return steady ? 0.5f * level * soft_rise(fmaxf(frac(2 * t) - 0.125f, 0), 0.125f) : level;
+}
+// The record as an overlay layer: at 0.75 on every half pattern, falling
+// (cubed); steady, rising over a quarter beat instead of at once.
+float record_overlay_level(float t, int steady) {
+    float level = 0.75f * cube(1 - frac(2 * t));
+    return steady ? level * soft_rise(frac(2 * t), 1.0f / 32) : level;
 }
 // The ball mask's extra zoom over the quarter pattern from `start`: up to 128 times.
 float ball_mask_closing(float t, float start) { return 127 * sq(4 * (t - start)); }
@@ -220,7 +225,7 @@ void plan_window_scene(float t, FramePlan *p) {
     if (inside(HALL_AND_WORDS, t)) {
         if (tr(t) % 2 == 0 || t >= 8) {
             add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t - 6, 1.0f);
-            if (t >= 8) add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t, 2) + 2, record_flash_level(t, 1.5f, 2, p->steady));
+            if (t >= 8) add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t, 2) + 2, record_in_scene_level(t, p->steady));
         } else {
             add_scene(p, LAYER_MAIN_SCENE, PLAN_WORDS_BALLS, t - 6, 1.0f);
             g.warp_amp = 2;
@@ -261,7 +266,7 @@ void plan_window_scene(float t, FramePlan *p) {
         }
         if (inside(CUTS_WITH_RECORD, t))
             add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t + 0.5f, 2) + 2,
-                               record_flash_level(t, 1.5f, 2, p->steady));
+                               record_in_scene_level(t, p->steady));
     } else if (inside(HALL_FINALE, t)) {
         add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t, 1.0f);
         if (zoom_beat && !inside({30.25f, 30.375f}, t)) g.zoom = 1;
@@ -544,7 +549,7 @@ void plan_ball_wobble(float t, FramePlan *p) {
 void plan_card_zoom_overlay(float t, FramePlan *p) {
     if (!inside(CLOUD_RUSH, t) && !inside({34.5f, 36.5f}, t)) return;
     add_record_overlay(p, LAYER_CARD_ZOOM_OVERLAY, fmodf(t + 0.5f, 2) + 2,
-                       record_flash_level(t, 0.75f, 3, p->steady));
+                       record_overlay_level(t, p->steady));
 }
 
 // 13. A long light flash on the first beat of every second pattern (counted

@@ -249,8 +249,9 @@ TEST(SteadyPlan, TheOpeningIsPlannedAsMade) {
     }
 }
 
-// Where a record is laid over a section on every half pattern, steady it
-// comes in over a beat (not at once) and peaks at half the light; the
+// Where a record is laid over the main scene on every half pattern, steady
+// it comes in over a beat (not at once) at half the light; laid over as a
+// layer, it comes in over a quarter beat at full light. The
 // hall's glow keeps its ring instead of switching to the zoom glow on every
 // other beat.
 TEST(SteadyPlan, RecordOverlaysRiseAndTheGlowKeepsItsKind) {
@@ -272,7 +273,8 @@ TEST(SteadyPlan, RecordOverlaysRiseAndTheGlowKeepsItsKind) {
     };
     // From the second beat of the half pattern (the first is the beat
     // flash's, where the record belongs to the main scene).
-    for (const Case &c : cases) {
+    for (int i = 0; i < 2; i++) {
+        const Case &c = cases[i];
         float beat = c.t + 1.0f / 16 + 0.001f;
         float made = record_level(plan_at(beat), c.layer);
         float first = record_level(steady_at(beat), c.layer);
@@ -282,6 +284,14 @@ TEST(SteadyPlan, RecordOverlaysRiseAndTheGlowKeepsItsKind) {
         EXPECT_LT(first, 0.05f) << c.name;
         EXPECT_NEAR(risen, 0.5f * record_level(plan_at(beat + 1.0f / 16), c.layer), 0.02f)
             << c.name << ": risen over a beat, at half the light";
+    }
+    for (int i = 2; i < 4; i++) {
+        const Case &c = cases[i];
+        EXPECT_NEAR(record_level(plan_at(c.t + 0.001f), c.layer), 0.75f, 0.01f) << c.name << ": at once as made";
+        EXPECT_LT(record_level(steady_at(c.t + 0.001f), c.layer), 0.05f) << c.name;
+        float quarter = c.t + 1.0f / 64;
+        EXPECT_NEAR(record_level(steady_at(quarter), c.layer), record_level(plan_at(quarter), c.layer), 1e-3f)
+            << c.name << ": risen over a quarter beat";
     }
     for (const Window &w : {Window{14.5f, 20.5f}, Window{28.5f, 36.5f}}) {
         int made_switches = 0, held_switches = 0;
