@@ -25,12 +25,12 @@ float cube(float x) { return x * x * x; }
 int tr(float x) { return (int)x; }
 // The beat within the pattern, 0..15.
 int beat_in_pattern(float t) { return tr(16 * t) % 16; }
+// 0 to 1 smoothly (the cubic smoothstep) for x in 0..1.
+float smooth_step(float x) { return x * x * (3 - 2 * x); }
 // A sine mapped to 0..1.
 float wave01(float radians) { return sinf(radians) / 2 + 0.5f; }
 // 1 on each beat, falling (squared) to 0 at the next.
 float beat_decay(float t) { return sq(1 - frac(16 * t)); }
-// 1 at each half pattern, falling (squared) to 0 at the next.
-float half_pattern_decay(float t) { return sq(1 - frac(2 * t)); }
 // 1 until the last eighth of a pattern before `end`, then falling (squared) to 0 at `end`.
 float fade_last_eighth(float t, float end) { return t >= end - 0.125f ? sq(1 - (t - (end - 0.125f)) * 8) : 1; }
 // 0 to 1 over the first `over` of a phase f, then 1: a soft rise.
@@ -43,6 +43,20 @@ float two_beat_pulse(float t) { return 0.5f - 0.5f * cosf(16 * VARN_PI_F * t); }
 float photo_flash_level(float t, float glow_level, int steady) {
     if (steady) return 0.75f * (1 - cube(frac(16 * t))) * fminf(glow_level, 1.3f) * soft_rise(frac(16 * t), 0.4f);
     return 1.5f * (1 - cube(frac(16 * t))) * glow_level * (1 - frac(128 * t));
+}
+// The record laid over the main scene (the hall, the cuts): at 1.5 on every
+// half pattern, falling (squared) to 0 at the next; its first beat is the
+// beat flash's, so it strikes on the second. Steady, at half the light,
+// rising over that second beat instead of at once.
+float record_in_scene_level(float t, int steady) {
+    float level = 1.5f * sq(1 - frac(2 * t));
+    return steady ? 0.5f * level * soft_rise(fmaxf(frac(2 * t) - 0.125f, 0), 0.125f) : level;
+}
+// The record as an overlay layer: at 0.75 on every half pattern, falling
+// (cubed); steady, rising over a quarter beat instead of at once.
+float record_overlay_level(float t, int steady) {
+    float level = 0.75f * cube(1 - frac(2 * t));
+    return steady ? level * soft_rise(frac(2 * t), 1.0f / 32) : level;
 }
 // The ball mask's extra zoom over the quarter pattern from `start`: up to 128 times.
 float ball_mask_closing(float t, float start) { return 127 * sq(4 * (t - start)); }
@@ -81,6 +95,11 @@ const Window HALL_AND_TUNNEL = {30.5f, 36.5f};
 const float FINALE = 36.5f;                   // the party name to the end
 const float GLOW_FADE = 38;                   // the glow fades out over one pattern from here
 const Window END_CARD = {37.5f, 39.5f};
+// The opening (the record spinning in) flashes nowhere as made until its
+// glow's fast pulse grows: it is planned as made up to OPENING_AS_MADE, and
+// the glow's pulse passes to its steady form over OPENING_BLEND after it.
+const float OPENING_AS_MADE = 1.0f;
+const float OPENING_BLEND = 0.25f;
 
 // --- flag words --------------------------------------------------------------
 
@@ -201,11 +220,12 @@ void plan_tunnel_intro(float t, FramePlan *p) {
 // The scene of the window that holds t, between the flashes.
 void plan_window_scene(float t, FramePlan *p) {
     PlanGlow &g = p->glow;
-    bool zoom_beat = tr(32 * t) % 4 == 2;  // the first half of every other beat
+    // The first half of every other beat; steady, the glow keeps its ring.
+    bool zoom_beat = tr(32 * t) % 4 == 2 && !p->steady;
     if (inside(HALL_AND_WORDS, t)) {
         if (tr(t) % 2 == 0 || t >= 8) {
             add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t - 6, 1.0f);
-            if (t >= 8) add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t, 2) + 2, 1.5f * half_pattern_decay(t));
+            if (t >= 8) add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t, 2) + 2, record_in_scene_level(t, p->steady));
         } else {
             add_scene(p, LAYER_MAIN_SCENE, PLAN_WORDS_BALLS, t - 6, 1.0f);
             g.warp_amp = 2;
@@ -245,7 +265,8 @@ void plan_window_scene(float t, FramePlan *p) {
         default: add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t, 1.0f); break;
         }
         if (inside(CUTS_WITH_RECORD, t))
-            add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t + 0.5f, 2) + 2, 1.5f * half_pattern_decay(t));
+            add_record_overlay(p, LAYER_MAIN_SCENE, fmodf(t + 0.5f, 2) + 2,
+                               record_in_scene_level(t, p->steady));
     } else if (inside(HALL_FINALE, t)) {
         add_scene(p, LAYER_MAIN_SCENE, PLAN_CHROME_MODEL, t, 1.0f);
         if (zoom_beat && !inside({30.25f, 30.375f}, t)) g.zoom = 1;
@@ -265,8 +286,9 @@ void plan_beat_flashes(float t, FramePlan *p) {
     // Steady, a flash rises over the first quarter of its beat and lights the glow half as much.
     float rise = p->steady ? soft_rise(frac(16 * t), 0.25f) : 1;
     float flash_glow = p->steady ? 1.2f : 2.5f;
+    float flash = beat_decay(t) * rise;
     if (beat == 0 && !in_credits && !inside(CLOUD_RUSH, t)) {
-        float v = beat_decay(t) * rise;
+        float v = flash;
         add_scene(p, LAYER_MAIN_SCENE, PLAN_WORDS_LIGHTS, t, v);
         p->glow.level = flash_glow * v;
     } else if (in_credits ? tr(4 * t) % 4 == 2 : beat == 8) {
@@ -276,7 +298,7 @@ void plan_beat_flashes(float t, FramePlan *p) {
             p->glow.level = (p->steady ? 1.2f : 2) * v;
             p->glow.zoom = 1;
         } else {
-            float v = beat_decay(t) * rise;
+            float v = flash;
             add_scene(p, LAYER_MAIN_SCENE, PLAN_TUNNEL_LOGO, t, v);
             p->glow.level = flash_glow * v;
         }
@@ -323,7 +345,7 @@ void plan_photo_strobe(float t, FramePlan *p) {
     if (!inside_any(windows, t)) return;
     // Steady: held on its picture through the quarters it strobes in.
     if ((tr(4 * t) % 2 == 0 || inside(CUTS, t)) && (p->steady || tr(64 * t) % 2 == 0))
-        add_picture_at(p, LAYER_PHOTO_STROBE, &tex_photo[34], 0, 0, 1.0f, 0.825f, 0.825f, 1440 * t, 1.0f,
+        add_picture_at(p, LAYER_PHOTO_STROBE, &tex_photo[34], 0, 0, 1.0f, 0.825f, 0.825f, (p->steady ? 360 : 1440) * t, 1.0f,
                        MULTIPLY_LAYER | TEX_CLAMP);
 }
 
@@ -406,21 +428,31 @@ void plan_photo_flashes(float t, FramePlan *p) {
     float a = p->steady ? 0.375f : 0.75f * (1 - frac(128 * t));
     if (inside({19.25f, 19.75f}, t)) a *= sq(1 - 2 * (t - 19.25f));
     if (inside({19.75f, 20.5f}, t)) a = 0;
-    int n = tr((p->steady ? 8 : 64) * t) % 48;
-    if (tr(t - 14.5f) % 2 == 0) {
-        add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[n], 0, 0, 1.0f, 1.51875f, 1.51875f, 0, a,
-                    ADD_LAYER | TEX_CLAMP);
+    bool still = tr(t - 14.5f) % 2 == 0;
+    bool spins = tr(2 * (t - 14.5f)) % 2 == 0;
+    float du = still || spins ? 0 : (frac(12 * t) - 0.5f) * 1.5f;
+    float angle = !still && spins ? -2160 * t : 0;
+    if (!p->steady) {
+        int n = tr(64 * t) % 48;
+        add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[still ? n : n / 2], du, 0, 1.0f, 1.51875f, 1.51875f, angle,
+                    a, ADD_LAYER | TEX_CLAMP);
         return;
     }
-    bool spins = tr(2 * (t - 14.5f)) % 2 == 0;
-    float du = spins ? 0 : (frac(12 * t) - 0.5f) * 1.5f;
-    float angle = spins ? -2160 * t : 0;
-    if (p->steady) {  // a slower turn; a sway instead of the shake's jumps
+    // Steady: a slower turn, a sway instead of the shake's jumps, and each
+    // photo passing into the next over the last half beat of its turn.
+    if (!still) {
         du = spins ? 0 : 0.375f * sinf(4 * VARN_PI_F * t);
         angle = spins ? -540 * t : 0;
     }
-    add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[n / 2], du, 0, 1.0f, 1.51875f, 1.51875f, angle, a,
+    int count = still ? 48 : 24;
+    float x = (still ? 8 : 4) * t;
+    float fade = smooth_step(fmaxf(frac(x) - (still ? 0.75f : 0.875f), 0) * (still ? 4 : 8));
+    int n = tr(x) % count;
+    add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[n], du, 0, 1.0f, 1.51875f, 1.51875f, angle, a * (1 - fade),
                 ADD_LAYER | TEX_CLAMP);
+    if (fade > 0)
+        add_picture(p, LAYER_PHOTO_FLASHES, &tex_photo[(n + 1) % count], du, 0, 1.0f, 1.51875f, 1.51875f, angle,
+                    a * fade, ADD_LAYER | TEX_CLAMP);
 }
 
 // Frame tables of the side strips and the animations, stepped 64, 32, 16 or
@@ -440,12 +472,13 @@ void plan_side_pictures(float t, FramePlan *p) {
     if (!inside_any(windows, t)) return;
     float q = 2 * sq(1 - frac(64 * t)) - 0.75f;
     float r = t < 4 ? sq(4 * (t - 3.75f)) : inside({14.25f, 14.5f, true}, t) ? sq(4 * (t - 14.25f)) : 1;
-    // Steady: no flicker (the flicker's mean light), pictures changing every two beats.
-    const float rate = p->steady ? 8 : 64;
+    // Steady: no flicker (the flicker's mean light), pictures changing every
+    // four beats, not mirrored.
+    const float rate = p->steady ? 4 : 64;
     float flicker = p->steady ? 0.45f : sq(q);
     float level = flicker * r;
     float h = inside({18.125f, 18.5f}, t) ? sq(sq(2.66666667f * (t - 18.125f))) : 0;
-    float g = tr(4 * t) % 2 != 0 ? -1 : 1;
+    float g = tr(4 * t) % 2 != 0 && !p->steady ? -1 : 1;
     int frame = tr(rate * t) % 8;
     add_picture(p, LAYER_SIDE_PICTURES, &tex_f[SIDE_LEFT_FRAMES[frame]], -(h + 0.45f), 0, 1.0f, 1.75f * g, 1.75f,
                 0, 0.85f * level, ADD_LAYER | TEX_CLAMP);
@@ -478,12 +511,23 @@ void plan_ball_mask(float t, FramePlan *p) {
                    90 * t, 1.0f, MULTIPLY_LAYER);
 }
 
-// 10. Two spinning photos on the odd beats of the tunnel intro.
+// 10. Two spinning photos on the odd beats of the tunnel intro. Steady:
+// held on through the whole stretch at the mean of their light, the beat
+// shown as a swell of their size (a smooth one, once a beat).
 void plan_photo_pair(float t, FramePlan *p) {
-    if (!inside({4, 5.705f}, t) || tr(16 * t) % 2 == 0) return;
-    float v = photo_flash_level(t, p->glow.level, p->steady);
+    if (!inside({4, 5.705f}, t)) return;
+    if (p->steady) {
+        float swell = 1 + 0.12f * two_beat_pulse(t);
+        float v = 0.3f * fminf(p->glow.level, 1.3f) * soft_rise(t - 4, 1.0f / 32);
+        for (float x : {-0.4f, 0.4f})
+            add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f * swell, 1.6f * swell, -720 * t, v,
+                           ADD_LAYER | TEX_CLAMP);
+        return;
+    }
+    if (tr(16 * t) % 2 == 0) return;
+    float v = photo_flash_level(t, p->glow.level, 0);
     for (float x : {-0.4f, 0.4f})
-        add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f, 1.6f, (p->steady ? -720 : -2880) * t, v,
+        add_picture_at(p, LAYER_PHOTO_PAIR, &tex_photo[35], x, 0, 0.8f, 1.6f, 1.6f, -2880 * t, v,
                        ADD_LAYER | TEX_CLAMP);
 }
 
@@ -504,7 +548,8 @@ void plan_ball_wobble(float t, FramePlan *p) {
 // 12. The record over the cloud rush and the last two patterns before the finale.
 void plan_card_zoom_overlay(float t, FramePlan *p) {
     if (!inside(CLOUD_RUSH, t) && !inside({34.5f, 36.5f}, t)) return;
-    add_record_overlay(p, LAYER_CARD_ZOOM_OVERLAY, fmodf(t + 0.5f, 2) + 2, 0.75f * cube(1 - frac(2 * t)));
+    add_record_overlay(p, LAYER_CARD_ZOOM_OVERLAY, fmodf(t + 0.5f, 2) + 2,
+                       record_overlay_level(t, p->steady));
 }
 
 // 13. A long light flash on the first beat of every second pattern (counted
@@ -572,7 +617,12 @@ void set_colour(float *c, float r, float g, float b) {
 void plan_glow(float t, PlanGlow *g, int steady) {
     g->pulse = glow_pulse(t, steady);
     // Steady, the beat's pulse swings the glow by half as much, about its middle.
-    if (steady && t >= 2 && t < FINALE) g->pulse = 0.25f + 0.5f * g->pulse;
+    if (steady && t >= 2 && t < FINALE) g->pulse = 0.4f + 0.2f * g->pulse;
+    // Out of the opening, the pulse as made gives way to the steady one.
+    if (steady && t < OPENING_AS_MADE + OPENING_BLEND) {
+        float w = fmaxf(t - OPENING_AS_MADE, 0) / OPENING_BLEND;
+        g->pulse = (1 - w) * glow_pulse(t, 0) + w * g->pulse;
+    }
     g->warp_time = inside(CLOUD_RUSH, t) ? t + cube((t - 20.5f) / 2) : t;
     if (g->zoom == 1) {
         float k = inside({30.375f, 30.5f}, t) ? 1.5f : 0.75f;
@@ -631,6 +681,7 @@ void plan_frame(float t, FramePlan *plan, int steady) {
     // The credits cloud flashes less than the limits as made (until the side
     // pictures open at 14.25): it stays as made.
     if (inside({CREDITS_CLOUD.from, 14.25f}, t)) steady = 0;
+    if (t < OPENING_AS_MADE) steady = 0;
     *plan = FramePlan{};
     plan->t = t;
     plan->steady = steady;

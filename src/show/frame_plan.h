@@ -19,9 +19,11 @@
 // sawtooth chops and flickers made smooth, light flashes with a soft rise
 // and a capped glow, the burn-out a slower rise that stops short of white,
 // the red strobe a steady red under the slowed pulse, picture and frame
-// changes at most once every two beats where they were faster. Motion,
-// scenes, words and the beat's accents (a rise and fall of light or size)
-// stay. Unset, the plan is the show as made.
+// changes at most once every two beats where they were faster, the record
+// laid over the hall rising over a beat. Motion, scenes, words and the
+// beat's accents (a rise and fall of light or size) stay. The opening (to
+// pattern 1) and the credits cloud, within the limits as made, are planned
+// as made. Unset, the plan is the show as made.
 //
 // Textures are named by the address of their asset global (&tex_photo[34]),
 // so a plan can be made and compared before any texture exists.

@@ -111,6 +111,31 @@ TEST(ChromeMove, EnterSlidesInThenRises) {
     EXPECT_EQ(chrome_move(16.5f).kind, CHROME_CRUISE);
 }
 
+// Steady, the model turns about its axis at CHROME_STEADY_SPIN of the speed
+// in the moves that spin it (enter, the finale before its burst, cruise);
+// every other step is the same.
+TEST(ChromeMove, SteadyTurnsSlowerAboutItsAxis) {
+    struct Case {
+        float t;
+        int spin_step;  // the step that turns the model about y
+    } cases[] = {{17.0f, 3}, {29.0f, 2}, {24.0f, 2}, {31.0f, 2}};
+    for (const Case &c : cases) {
+        ChromeMove made = chrome_move(c.t), held = chrome_move(c.t, 1);
+        ASSERT_EQ(made.kind, held.kind) << c.t;
+        ASSERT_EQ(made.step_count, held.step_count) << c.t;
+        for (int i = 0; i < made.step_count; i++) {
+            const MoveStep &a = made.steps[i], &b = held.steps[i];
+            EXPECT_EQ(a.op, b.op) << c.t;
+            float want = i == c.spin_step ? CHROME_STEADY_SPIN * a.angle : a.angle;
+            EXPECT_NEAR(b.angle, want, 1e-2f + 1e-5f * fabsf(want)) << c.t << " step " << i;
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.z, b.z);
+        }
+        EXPECT_GT(fabsf(made.steps[c.spin_step].angle), 100) << c.t << ": a turn to slow down";
+    }
+}
+
 TEST(ChromeMove, SwoopDropsInThenCircles) {
     // t = 18.75: G = 0.625 pi, sin G = 0.92388, s = 0.96194, r = 0.038^7 ~ 0;
     // drop 25 * 0.5^2; sin(12 pi * 1.25) = 0; tilt 10 sin(0.75 pi).

@@ -29,7 +29,10 @@ TEST(TunnelLogo, TextureChangesEveryQuarterPattern) {
         {0.0f, &lightballs}, {0.24f, &lightballs}, {0.25f, &stars},       {0.49f, &stars},
         {0.5f, &lightballs}, {0.75f, &stars},      {23.1f, &lightballs}, {35.3f, &stars},
     };
-    for (const auto &c : cases) EXPECT_EQ(tunnel_texture(c.t), c.texture) << c.t;
+    for (const auto &c : cases) {
+        EXPECT_EQ(tunnel_texture(c.t), c.texture) << c.t;
+        EXPECT_EQ(tunnel_texture(c.t, 1), &lightballs) << c.t << ": steady, the tube keeps its lights";
+    }
     tex_stars = saved_stars;
     tex_lightballs = saved_lightballs;
 }

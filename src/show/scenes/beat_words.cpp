@@ -64,8 +64,15 @@ void draw_beat_word(float t) {
     float d = triangle_wave(f);
     const char *word = beat_words[beat_word_index(t)];
     int n = static_cast<int>(std::strlen(word));
-    // The word starts each beat 30 units away and comes to 18.
-    float distance = 18 + 12 * (1 - f);
+    // The word starts each beat 30 units away and comes to 18, stretching
+    // by half its height, over a slab as wide as the word. Steady, it stands
+    // at 20 over a slab of one width, stretching by an eighth, and its dots
+    // never shrink below two thirds: the new word each beat and the dots'
+    // swell keep the beat, and the lettering's light stays level.
+    float distance = scene_steady ? 20 : 18 + 12 * (1 - f);
+    float stretch = 0.08f + (scene_steady ? 0.01f : 0.04f) * f;
+    int slab_cells = scene_steady ? 8 : n;
+    if (scene_steady) d = 0.67f + 0.33f * d;
 
     glPushMatrix();
     glScalef(1.75f, 1.75f, 1.75f);
@@ -73,7 +80,7 @@ void draw_beat_word(float t) {
     varnBindTwoTextures(tex_raveon, TEX_SPHERE_MAP, tex_ttest1, TEX_SPHERE_MAP, RF_ADD);
 
     glPushMatrix();
-    glScalef(0.08f, 0.08f + 0.04f * f, 0.08f);
+    glScalef(0.08f, stretch, 0.08f);
     glTranslatef(text_centre_shift(n), 0, -distance);
     glRotatef(180, 1, 0, 0);
     void *mark = tempmalloc(0);
@@ -87,10 +94,12 @@ void draw_beat_word(float t) {
 
     // The slab: a quad one cell wider than the word, glowing with the beat.
     glPushMatrix();
-    glScalef(0.08f, 0.08f + 0.04f * f, 0.08f);
+    glScalef(0.08f, stretch, 0.08f);
     glTranslatef(0, 1.5f, -distance);
-    glScalef(static_cast<float>(FONT_CELL * n + 4), 9, 0.02f);
-    glColor4f(d, d, d, 1);
+    glScalef(static_cast<float>(FONT_CELL * slab_cells + 4), 9, 0.02f);
+    // Steady, the slab holds the glow's mean.
+    float glow = scene_steady ? 0.5f : d;
+    glColor4f(glow, glow, glow, 1);
     varnBindTexture(tex_balls2, 0);
     glRotatef(90, -1, 0, 0);
     glScalef(2, 2, 2);
@@ -124,10 +133,13 @@ void scene_words_balls(float t, float level) {
     float turn = 2 * VARN_PI_F * t;
     float sx = 2.2f * (0.6f + 0.4f * std::sin(turn));
     float sy = 2.2f * (0.6f + 0.4f * std::cos(turn));
-    varnDrawPicture(tex_face, 4 * (t + 0.1f), -0.25f, 1.1f, sx, sy, 1440 * (t + 0.1f), 0.5f * level,
+    // Steady, the face turns and slides a quarter as fast and the ball
+    // pattern's wobble is half as wide: its edges sweep past a point slower.
+    const float pace = scene_steady ? 0.25f : 1.0f;
+    varnDrawPicture(tex_face, 4 * pace * (t + 0.1f), -0.25f, 1.1f, sx, sy, 1440 * pace * (t + 0.1f), 0.5f * level,
                     RF_RT_VIEWPORT | RF_NO_DEPTH | RF_NO_CULL);
     // The ball pattern multiplies the face; it wobbles eight times a pattern.
-    float g = 0.1f + 0.1f * std::sin(16 * VARN_PI_F * t);
+    float g = 0.1f + (scene_steady ? 0.05f : 0.1f) * std::sin(16 * VARN_PI_F * t);
     float balls = 48 + 47.9f * std::sin(turn);
     varnDrawPicture(tex_balls1, g * std::sin(turn), g * std::cos(turn), 1, balls, balls, 0, 1,
                     RF_RT_VIEWPORT | RF_MULTIPLY | RF_NO_DEPTH | RF_NO_CULL);

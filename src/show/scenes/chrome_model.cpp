@@ -118,7 +118,7 @@ static void move_enter(ChromeMove *m, float t) {
         translate(m, -120 * (0.5f - std::fmod(f / 2, 1.0f)), 0, -25);  // slides in
     rotate(m, 38 * w, 0, 0, -1);
     scale(m, 0.75f, 0.75f, 0.75f);
-    rotate(m, 720 * t, 0, 1, 0);
+    rotate(m, 720 * m->spin * t, 0, 1, 0);
 }
 
 static void move_swoop(ChromeMove *m, float t) {
@@ -143,7 +143,7 @@ static void move_finale(ChromeMove *m, float t) {
     if (t < 30) {
         rotate(m, swing, 0, 0, 1);
         translate(m, 0.5f, -0.5f, 0);
-        rotate(m, -720 * (t - 30), 0, 1, 0);
+        rotate(m, -720 * m->spin * (t - 30), 0, 1, 0);
         return;
     }
     float d = 2 * (t - 30);
@@ -163,17 +163,18 @@ static void move_cruise(ChromeMove *m, float t) {
     if (t < 30.5f) {
         rotate(m, sway + 180 * t, 0, 0, 1);
         translate(m, 6.2f, -(2.25f - 0.35f * std::sin(2.5f * VARN_PI_F * t)), 0);
-        rotate(m, 450 * t, 0, -1, 0);
+        rotate(m, 450 * m->spin * t, 0, -1, 0);
     } else {
         rotate(m, sway, 0, 0, 1);
         translate(m, 13.2f, -(3.95f - 1.05f * std::sin(2.5f * VARN_PI_F * t)), 0);
-        rotate(m, 450 * t, 0, 1, 0);
+        rotate(m, 450 * m->spin * t, 0, 1, 0);
     }
 }
 
-ChromeMove chrome_move(float t) {
+ChromeMove chrome_move(float t, int steady) {
     ChromeMove m = {};
     m.fade = 1;
+    m.spin = steady ? CHROME_STEADY_SPIN : 1;
     if (t > 16.5f && t < 18.5f) {
         m.kind = CHROME_ENTER;
         move_enter(&m, t);
@@ -193,11 +194,13 @@ ChromeMove chrome_move(float t) {
 ChromeLight chrome_light(float t, float level, float fade, int steady) {
     ChromeLight l;
     float p = 1 - std::fmod(64 * t, 1.0f);
-    p = steady ? 0.5f * steady_pulse(t) : p * p * p * p;
+    p = steady ? 0.25f : p * p * p * p;
     l.flicker = p;
-    l.colour[0] = (0.972f + 0.5f * p) * level * (0.75f + 0.25f * std::sin(24 * VARN_PI_F * t)) * fade;
-    l.colour[1] = (0.85f + 0.5f * p) * level * (0.75f - 0.25f * std::cos(16 * VARN_PI_F * t)) * fade;
-    l.colour[2] = (0.75f + 0.5f * p) * level * (0.75f - 0.25f * std::sin(10 * VARN_PI_F * t)) * fade;
+    // The light's colour swings by a quarter each way; steady, by an eighth.
+    const float swing = steady ? 0.125f : 0.25f, mean = 1 - swing;
+    l.colour[0] = (0.972f + 0.5f * p) * level * (mean + swing * std::sin(24 * VARN_PI_F * t)) * fade;
+    l.colour[1] = (0.85f + 0.5f * p) * level * (mean - swing * std::cos(16 * VARN_PI_F * t)) * fade;
+    l.colour[2] = (0.75f + 0.5f * p) * level * (mean - swing * std::sin(10 * VARN_PI_F * t)) * fade;
     l.colour[3] = 1;
     varnVec3Set(&l.position, 0, 1 + std::sin(2 * VARN_PI_F * t), 0);
     l.range = 10 * p + 5;
@@ -205,8 +208,12 @@ ChromeLight chrome_light(float t, float level, float fade, int steady) {
 }
 
 void chrome_halo_levels(float t, float burst, float *a, float *b, int steady) {
-    float u = steady ? steady_pulse(t) : 1 - std::fmod(32 * t, 1.0f);
-    float v = steady ? 1 - steady_pulse(t) : 1 - std::fmod(24 * t, 1.0f);
+    if (steady) {  // both held at about their mean
+        *a = *b = 0.3f * (1 - burst);
+        return;
+    }
+    float u = 1 - std::fmod(32 * t, 1.0f);
+    float v = 1 - std::fmod(24 * t, 1.0f);
     *a = varnClamp01(1.2f * u * u - 0.2f) * (1 - burst);
     *b = varnClamp01(1.2f * v * v - 0.2f) * (1 - burst);
 }
@@ -445,7 +452,7 @@ void draw_chrome_photo_screen(float t, float level, float sep) {
 }
 
 void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float level) {
-    ChromeMove move = chrome_move(t);
+    ChromeMove move = chrome_move(t, scene_steady);
     ChromeLight light = chrome_light(t, level, move.fade, scene_steady);
     float p = light.flicker;
     Vec3 eye_pos;
@@ -465,8 +472,9 @@ void draw_chrome_model(const CameraEye *eye, const Vec3 *target, float t, float 
 
     if (move.glow) {
         // The ribs' glow, switching between two sprites every beat.
-        const Texture *sprite = static_cast<int>((scene_steady ? 8 : 16) * t) % 2 ? tex_balls4 : tex_balls2;
-        float beat = scene_steady ? 0.5f + 0.5f * steady_pulse(t) : 1 - std::fmod(16 * t, 1.0f);
+        // Steady, one sprite held at the beat's mean light.
+        const Texture *sprite = !scene_steady && static_cast<int>(16 * t) % 2 ? tex_balls4 : tex_balls2;
+        float beat = scene_steady ? 0.5f : 1 - std::fmod(16 * t, 1.0f);
         glPushMatrix();
         glScalef(1.025f, 1.025f, 1.0125f);
         varnDrawParticles(chrome_glow_verts.vertices, nullptr, nullptr, CHROME_GLOW_COUNT, &eye_pos,
@@ -502,8 +510,11 @@ void scene_chrome_model(float t, float level) {
     varnResetState(colour_black);
     const float background[4] = {0, 0, 0, 1};
     fill_screen_color(background, RF_RT_VIEWPORT);
+    // Steady, the stars drift past slower: a star that crosses a point of
+    // the screen in a frame or two is a flash there.
+    const float drift = scene_steady ? CHROME_STEADY_STAR_DRIFT : 1.0f;
     for (const StarLayer &layer : star_layers) {
-        float ds = 2 * std::fmod(layer.speed * VARN_PI_F * t, 1.0f) - 1;
+        float ds = 2 * std::fmod(drift * layer.speed * VARN_PI_F * t, 1.0f) - 1;
         varnDrawPicture(tex_stars, ds, 0, 1, layer.size, layer.size, roll, layer.level * level, STAR_FLAGS);
     }
     CameraEye eye = {0, 0, 0.35f, chrome_camera_fov(t)};
@@ -511,8 +522,8 @@ void scene_chrome_model(float t, float level) {
     clip_near = 0.1f;
     clip_far = 200;
     varnCamera(&eye, &target, RF_RT_VIEWPORT);
-    // The model darkens over every beat; steady, it breathes every two.
-    float beat = scene_steady ? 0.7f + 0.3f * steady_pulse(t) : 1 - std::fmod(16 * t, 1.0f);
+    // The model darkens over every beat; steady, it breathes every two, a little.
+    float beat = scene_steady ? 0.8f + 0.15f * steady_pulse(t) : 1 - std::fmod(16 * t, 1.0f);
     if (chrome_shows_model(t)) draw_chrome_model(&eye, &target, t, level * beat);
     if (chrome_shows_word(t)) draw_beat_word(t);
 }

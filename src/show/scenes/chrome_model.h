@@ -59,6 +59,7 @@ struct ChromeMove {
     float spread;    // satellite spread e (finale)
     float fade;      // factor on the light colour: 1, falling to 0 in the finale's last half pattern
     float burst;     // E = (2(t - 30))^5 in the finale's last half pattern, else 0
+    float spin;      // factor on the model's turn about its axis: 1, steady less
     int step_count;
     MoveStep steps[CHROME_MOVE_MAX_STEPS];
 };
@@ -115,13 +116,19 @@ float chrome_camera_fov(float t);
 int chrome_shows_model(float t);
 // 1 before 18.5, during 24.5 <= t < 28.5 and from 30.5.
 int chrome_shows_word(float t);
-ChromeMove chrome_move(float t);
+// steady: the model turns about its axis at CHROME_STEADY_SPIN of the speed
+// (its sphere-mapped highlights sweep past a point slower).
+ChromeMove chrome_move(float t, int steady = 0);
+const float CHROME_STEADY_SPIN = 0.3f;
+// Steady, the hall's star layers drift at this share of their speed.
+const float CHROME_STEADY_STAR_DRIFT = 0.15f;
 // Light colour scaled by `fade` (of the move), position and range.
-// steady: the flicker a smooth pulse every two beats, at most half as strong.
+// steady: the flicker held at a quarter (its mean as made), the colour's
+// slow swings half as deep.
 ChromeLight chrome_light(float t, float level, float fade, int steady = 0);
 // Brightness of halo sets 2 (screen panel, 2 pulses per beat) and 3 (slab,
 // 1.5 per beat), before the flicker; both fall with the finale's burst.
-// steady: both a smooth pulse every two beats, out of phase.
+// steady: both held at about their mean light.
 void chrome_halo_levels(float t, float burst, float *a, float *b, int steady = 0);
 // 1 when the photo screen is lit: every other 1/128 pattern; always when steady.
 int chrome_photo_lit(float t, int steady = 0);

@@ -18,7 +18,7 @@ StarField tunnel_stars;
 // Decisions
 
 float tunnel_flicker(float t, float level, int steady) {
-    if (steady) return (0.6f + 0.4f * steady_pulse(t)) * level;
+    if (steady) return 0.75f * level;
     return (0.2f + 0.8f * (1 - fmodf(32 * t, 1))) * level;
 }
 
@@ -30,7 +30,8 @@ void tunnel_camera(float t, CameraEye *eye, Vec3 *target) {
     varnVec3Set(target, 0, 0, 0);
 }
 
-const Texture *tunnel_texture(float t) {
+const Texture *tunnel_texture(float t, int steady) {
+    if (steady) return tex_lightballs;
     return ((int)(4 * t) % 2) ? tex_stars : tex_lightballs;
 }
 
@@ -57,7 +58,8 @@ void scene_tunnel_logo(float t, float level) {
     const float bg[4] = {0.65f * p, 0.65f * p * p, 0.65f * p * p * p, 1};
 
     star_field_use(&tunnel_stars);
-    star_field_stream(&tunnel_stars, t);
+    // Steady, the stars fly past slower (TUNNEL_STEADY_PACE).
+    star_field_stream(&tunnel_stars, scene_steady ? TUNNEL_STEADY_PACE * t : t);
 
     varnResetState(colour_black);
     fill_screen_color(bg, RF_RT_VIEWPORT);
@@ -73,21 +75,21 @@ void scene_tunnel_logo(float t, float level) {
     glScalef(3, 3, 8);
     glTranslatef(0, 0, -2);
     glRotatef(90, 1, 0, 0);
-    varnBindTexture(tunnel_texture(t), 0);
+    varnBindTexture(tunnel_texture(t, scene_steady), 0);
     glColor4f(level, level, level, level);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glRotatef(-90, 0, 0, 1);
-    // Steady, the texture streams past at half the speed: fewer lights a second cross a point.
-    glTranslatef(0, (scene_steady ? 5 : 10) * t, 0);
+    // Steady, the texture streams past slower: fewer lights a second cross a point.
+    glTranslatef(0, 10 * (scene_steady ? TUNNEL_STEADY_PACE : 1) * t, 0);
     glMatrixMode(GL_MODELVIEW);
     varnFog(bg, clip_near, 20);
     varnMeshDraw(mesh_tube, RF_CULL_FRONT);
     glPopMatrix();
 
-    // The logo, two turns a pattern.
+    // The logo, two turns a pattern (steady, half a turn).
     glPushMatrix();
-    glRotatef(720 * t, 0, 1, 0);
+    glRotatef(720 * (scene_steady ? TUNNEL_STEADY_LOGO_TURN : 1) * t, 0, 1, 0);
     if (tunnel_logo_visible(t, scene_steady)) {
         glPushMatrix();
         glColor4f(1, 1, 1, 1);

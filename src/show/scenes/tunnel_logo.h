@@ -26,13 +26,19 @@ struct Texture;
 extern StarField tunnel_stars;
 
 // p = (0.2 + 0.8 (1 - fmod(32 t, 1))) * level: two deep flickers per beat;
-// steady: (0.6 + 0.4 steady_pulse(t)) * level.
+// steady: held at 0.75 * level (about the flicker's mean light).
 float tunnel_flicker(float t, float level, int steady = 0);
 // Eye (0.1 sin(1.4 pi t), 0.1 cos(1.3 pi t), 0.35), field of view 60, looking
 // at the origin: the camera of both scenes.
 void tunnel_camera(float t, CameraEye *eye, Vec3 *target);
-// tex_stars when (int)(4 t) is odd, tex_lightballs when it is even.
-const Texture *tunnel_texture(float t);
+// tex_stars when (int)(4 t) is odd, tex_lightballs when it is even; steady,
+// tex_lightballs throughout (no change of the whole tube at once).
+const Texture *tunnel_texture(float t, int steady = 0);
+// Steady, the tube's lights and the stars stream past at this share of their
+// speed and the logo turns at TUNNEL_STEADY_LOGO_TURN of its own: a light
+// crossing a point of the screen in a frame or two is a flash there.
+const float TUNNEL_STEADY_PACE = 0.125f;
+const float TUNNEL_STEADY_LOGO_TURN = 0.25f;
 // 1 when the logo is drawn: always in 4 <= t < 14.5, else when (int)(128 t)
 // is even; always when steady.
 int tunnel_logo_visible(float t, int steady = 0);
