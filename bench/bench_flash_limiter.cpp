@@ -1,5 +1,5 @@
 // Flash limiter benchmark: the cost of varnFlashLimitFrame on a finished
-// frame at 640x480 and at 1920x1080, on the offscreen GL context: a still
+// frame at 640x480, 1280x720 and 1920x1080, on the offscreen GL context: a still
 // picture (the read-back and the sampling only) and a 10 Hz strobe (the
 // gain pass too), and the video's pixel path on the same strobe. Then the
 // show's own frames with Reduce flashing, drawn as the show draws them, 60
@@ -8,7 +8,8 @@
 // changed. Milliseconds, wall clock with glFinish before and after. Each
 // size runs in a process of its own (one context per process).
 //
-//   bench_flash_limiter [--frames N]   (show frames per section, default 60)
+//   bench_flash_limiter [--frames N] [--size WxH]
+//       N: show frames per section, default 60; WxH: that size alone
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_timing.h"
@@ -25,6 +27,7 @@
 #include "platform/data_dir.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "show/frame_plan.h"
 #include "show/timeline.h"
@@ -120,15 +123,19 @@ static void run_size(int w, int h) {
 int main(int argc, char **argv) {
     varnEnterDataHome();
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    for (int i = 1; i + 1 < argc; i++)
+    std::vector<std::pair<int, int>> sizes = {{640, 480}, {1280, 720}, {1920, 1080}};
+    for (int i = 1; i + 1 < argc; i++) {
         if (std::string(argv[i]) == "--frames") show_frames_per_section = std::max(2, atoi(argv[i + 1]));
+        int w = 0, h = 0;
+        if (std::string(argv[i]) == "--size" && sscanf(argv[i + 1], "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+            sizes = {{w, h}};
+    }
     printf("flash limiter, ms per frame (median):\n");
     fflush(stdout);
-    const int sizes[][2] = {{640, 480}, {1920, 1080}};
     for (const auto &s : sizes) {
         pid_t pid = fork();
         if (pid == 0) {
-            run_size(s[0], s[1]);
+            run_size(s.first, s.second);
             _exit(0);
         }
         int status = 0;
