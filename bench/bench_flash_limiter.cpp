@@ -3,9 +3,10 @@
 // picture (the read-back and the sampling only) and a 10 Hz strobe (the
 // gain pass too), and the video's pixel path on the same strobe. Then the
 // show's own frames with Reduce flashing, drawn as the show draws them, 60
-// frames a second in a stretch of every section (a seek included), the
-// limiter alone timed: median, 95th percentile and the share of frames it
-// changed. Milliseconds, wall clock with glFinish before and after. Each
+// frames a second in a stretch of every section, each reached by a seek,
+// the limiter alone timed: median, 95th percentile and the share of frames
+// it changed, over all of them, over the frames played on (the show as it
+// plays) and over the frames of the fade after each seek. Milliseconds, wall clock with glFinish before and after. Each
 // size runs in a process of its own (one context per process).
 //
 //   bench_flash_limiter [--frames N] [--size WxH]
@@ -49,7 +50,7 @@ static double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
 }
 
-static int show_frames_per_section = 60;
+static int show_frames_per_section = 120;
 
 // The show's frames, as the show draws them with Reduce flashing, each
 // section's stretch reached by a seek: the limiter's time alone.
@@ -59,8 +60,8 @@ static void run_show_frames(int w, int h) {
     varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, 0);
     timeline_prepare();
     reduce_flashing = 1;
-    std::vector<double> times;
-    int changed = 0;
+    std::vector<double> times, playing, fading;
+    int changed = 0, playing_changed = 0;
     varnFlashLimiterReset();
     float last = 0;
     const float frame = SHOW_TEMPO / (16.0f * 60 * 60);  // a 60 fps frame in patterns
@@ -76,12 +77,23 @@ static void run_show_frames(int w, int h) {
             glFinish();
             times.push_back(now_ms() - start);
             changed += varnFlashLimiterChanged();
+            // The seek's fade lasts 0.3 s: 18 frames.
+            if (i < 18) {
+                fading.push_back(times.back());
+            } else {
+                playing.push_back(times.back());
+                playing_changed += varnFlashLimiterChanged();
+            }
             last = t;
             varnSwapBuffers();
         }
     }
     printf("%4dx%-4d  show frames (%zu): median %6.3f  p95 %6.3f  changed %.0f%%\n", w, h, times.size(),
            percentile(times, 0.5), percentile(times, 0.95), 100.0 * changed / times.size());
+    if (!playing.empty() && !fading.empty())
+        printf("%4dx%-4d    played on (%zu): median %6.3f  p95 %6.3f  changed %.0f%%;  fades (%zu): median %6.3f\n",
+               w, h, playing.size(), percentile(playing, 0.5), percentile(playing, 0.95),
+               100.0 * playing_changed / playing.size(), fading.size(), percentile(fading, 0.5));
     fflush(stdout);
     varnMusicClose();
 }
