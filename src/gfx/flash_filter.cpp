@@ -299,7 +299,7 @@ void flash_filter_step(FlashFilter *f, const uint8_t *samples, float seconds) {
     if (held > 0 && held < FLASH_FILTER_AREA * FLASH_SAMPLE_COUNT)
         for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) {
             const int tile = flash_sample_tile(i);
-            if (tile_held[tile] < FLASH_FILTER_TILE_AREA * tile_samples.count[tile]) ranges[i].bounded = 0;
+            if (tile_held[tile] < FLASH_FILTER_AREA * tile_samples.count[tile]) ranges[i].bounded = 0;
         }
     // A cell whose samples are all free lets the frame through.
     auto cell_bounded = [&](int cx, int cy) {

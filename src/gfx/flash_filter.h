@@ -23,9 +23,8 @@
 // the picture before. And a flash is a matter of area, as the analysis
 // counts it (the flashes together covering a quarter of the picture, or a
 // quarter of any of its 3 x 3 tiles taken as a screen of its own): the
-// holds apply only while at least FLASH_FILTER_AREA of all samples, or
-// FLASH_FILTER_TILE_AREA of the samples of the held sample's tile, have
-// spent their budget. A patch
+// holds apply only while at least FLASH_FILTER_AREA of all samples, or of
+// the samples of the held sample's tile, have spent their budget. A patch
 // the size of a few words may flicker as it is; a strobe over a fifth of
 // the screen or of a ninth of it may not. Lettering
 // that moves, a pan, a pulse on the beat pass byte for byte.
@@ -82,9 +81,6 @@ enum { FLASH_FILTER_BUDGET = 5, FLASH_FILTER_LONG_BUDGET = 18 };
 // them is held (the analysis fails a quarter of the picture; the samples
 // are means over patches, the pixels may differ).
 const float FLASH_FILTER_AREA = 0.2f;
-// The same within a tile of the 3 x 3: a tile's samples are fewer, and a
-// flash's edge across a sample weighs more in them.
-const float FLASH_FILTER_TILE_AREA = 0.15f;
 // How fast a cell's gain comes back once its hold ends (a second's worth):
 // the light returns over a sixth of a second instead of at once.
 const float FLASH_FILTER_RECOVER = 6.0f;

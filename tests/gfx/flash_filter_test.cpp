@@ -180,7 +180,7 @@ TEST(FlashFilter, WhatDoesNotFlashPassesUntouched) {
 
 // A strobe in one tile of the 3 x 3 (rows 16 to 31, columns 21 to 42 are
 // the middle one): over a quarter of the tile it is held as a strobe over
-// the screen would be, over a tenth of it it goes free.
+// the screen would be, under a fifth of it it goes free.
 TEST(FlashFilter, ATileIsAScreenOfItsOwn) {
     struct Case {
         const char *what;
