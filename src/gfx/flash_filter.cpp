@@ -21,26 +21,6 @@ const LinearCodes linear_codes;
 // Bisection steps of a cell's mix: to 1/64.
 const int MIX_STEPS = 6;
 
-// The samples in each tile.
-struct TileSamples {
-    int count[FLASH_FILTER_TILES];
-    TileSamples() {
-        for (int &c : count) c = 0;
-        for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) count[flash_sample_tile(i)]++;
-    }
-};
-
-}  // namespace
-
-int flash_sample_tile(int i) {
-    const int sx = i % FLASH_SAMPLE_COLUMNS, sy = i / FLASH_SAMPLE_COLUMNS;
-    const int tx = (2 * sx + 1) * FLASH_FILTER_TILE_COLUMNS / (2 * FLASH_SAMPLE_COLUMNS);
-    const int ty = (2 * sy + 1) * FLASH_FILTER_TILE_ROWS / (2 * FLASH_SAMPLE_ROWS);
-    return ty * FLASH_FILTER_TILE_COLUMNS + tx;
-}
-
-namespace {
-const TileSamples tile_samples;
 }  // namespace
 
 float flash_linear(uint8_t c) { return linear_codes.value[c]; }
@@ -289,18 +269,12 @@ void flash_filter_step(FlashFilter *f, const uint8_t *samples, float seconds) {
         flash_track_age(&s.red, seconds);
         ranges[i] = sample_range(&s);
     }
-    // Holds only while enough of the picture, or of the sample's tile, is
-    // held: flashes over less of both together go free.
-    int held = 0, tile_held[FLASH_FILTER_TILES] = {};
-    for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) {
-        held += ranges[i].bounded;
-        tile_held[flash_sample_tile(i)] += ranges[i].bounded;
-    }
+    // Holds only while enough of the picture is held: flashes over less of
+    // it together go free.
+    int held = 0;
+    for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) held += ranges[i].bounded;
     if (held > 0 && held < FLASH_FILTER_AREA * FLASH_SAMPLE_COUNT)
-        for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) {
-            const int tile = flash_sample_tile(i);
-            if (tile_held[tile] < FLASH_FILTER_AREA * tile_samples.count[tile]) ranges[i].bounded = 0;
-        }
+        for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) ranges[i].bounded = 0;
     // A cell whose samples are all free lets the frame through.
     auto cell_bounded = [&](int cx, int cy) {
         for (int y = 0; y < FLASH_CELL_SAMPLES; y++)

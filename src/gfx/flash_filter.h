@@ -21,12 +21,10 @@
 // the extended rule's two flashes a second take 20), and a held sample is
 // always a dark one: the new frame is only dimmed there, never replaced by
 // the picture before. And a flash is a matter of area, as the analysis
-// counts it (the flashes together covering a quarter of the picture, or a
-// quarter of any of its 3 x 3 tiles taken as a screen of its own): the
-// holds apply only while at least FLASH_FILTER_AREA of all samples, or of
-// the samples of the held sample's tile, have spent their budget. A patch
-// the size of a few words may flicker as it is; a strobe over a fifth of
-// the screen or of a ninth of it may not. Lettering
+// counts it (the flashes together covering a quarter of the picture): the
+// holds apply only while at least FLASH_FILTER_AREA of all samples have
+// spent their budget. A patch the size of a few words, a turning label, may
+// flicker as it is; a strobe over a fifth of the screen may not. Lettering
 // that moves, a pan, a pulse on the beat pass byte for byte.
 //
 // A gain per cell works the hold: the largest (to 1/64) that keeps every
@@ -55,9 +53,6 @@ enum {
     FLASH_SAMPLE_COUNT = FLASH_SAMPLE_COLUMNS * FLASH_SAMPLE_ROWS,
     FLASH_VERTEX_COLUMNS = FLASH_CELL_COLUMNS + 1,
     FLASH_VERTEX_ROWS = FLASH_CELL_ROWS + 1,
-    FLASH_FILTER_TILE_COLUMNS = 3,  // the tiles the area rule also holds in
-    FLASH_FILTER_TILE_ROWS = 3,
-    FLASH_FILTER_TILES = FLASH_FILTER_TILE_COLUMNS * FLASH_FILTER_TILE_ROWS,
 };
 
 // Transitions counted: a little below the thresholds of a flash (0.1 in
@@ -109,9 +104,6 @@ struct FlashFilter {
     float cell_mix[FLASH_CELL_COLUMNS * FLASH_CELL_ROWS];
     float vertex_mix[FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS];
 };
-
-// The tile of sample i (rows in the samples' order), by its centre.
-int flash_sample_tile(int i);
 
 // sRGB byte to linear light, and the two values the filter tracks.
 float flash_linear(uint8_t c);

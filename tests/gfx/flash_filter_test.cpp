@@ -132,17 +132,12 @@ TEST(FlashFilter, WhatDoesNotFlashPassesUntouched) {
              uint8_t v = (x - n % 80 + 80) % 80 < 2 ? 255 : 20;
              fill(rgb, v, v, v);
          }},
-        // A strobe over 6 x 6 samples in the middle tile (an eighth of the
-        // tile): a patch the size of a few words.
+        // A strobe over 4 x 3 cells (a 16th of the picture): a patch the size of a few words.
         {"a small patch strobing",
          [](int x, int y, int n, uint8_t rgb[3]) {
-             uint8_t v = x >= 26 && x < 32 && y >= 20 && y < 26 && (n / 3) % 2 ? 255 : 20;
-             fill(rgb, v, v, v);
-         }},
-        // The same patch's area over the corner of four tiles (a 32nd of each).
-        {"a patch strobing across four tiles",
-         [](int x, int y, int n, uint8_t rgb[3]) {
-             uint8_t v = x >= 18 && x < 26 && y >= 12 && y < 20 && (n / 3) % 2 ? 255 : 20;
+             uint8_t v = x >= 20 && x < 36 && y >= 20 && y < 32 && (n / 3) % 2
+                             ? 255
+                             : 20;
              fill(rgb, v, v, v);
          }},
         // Flashes over a third of the picture.
@@ -176,52 +171,6 @@ TEST(FlashFilter, WhatDoesNotFlashPassesUntouched) {
             ASSERT_EQ(s.most_gain[n], 1.0f) << c.what << " frame " << n;
         }
     }
-}
-
-// A strobe in one tile of the 3 x 3 (rows 16 to 31, columns 21 to 42 are
-// the middle one): over a quarter of the tile it is held as a strobe over
-// the screen would be, under a fifth of it it goes free.
-TEST(FlashFilter, ATileIsAScreenOfItsOwn) {
-    struct Case {
-        const char *what;
-        int x0, y0, x1, y1;  // the strobing samples
-        int limited;         // 1: held to the budget; 0: shown as it comes
-    } cases[] = {
-        {"the whole middle tile", 21, 16, 43, 32, 1},
-        {"half the middle tile", 21, 16, 43, 24, 1},
-        {"a quarter of a corner tile", 0, 0, 11, 8, 1},
-        {"a tenth of the middle tile", 28, 20, 34, 26, 0},
-    };
-    for (const Case &c : cases) {
-        Shown s = run(
-            [&](int x, int y, int n, uint8_t rgb[3]) {
-                uint8_t v = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1 && (n / 3) % 2 ? 255 : 0;
-                fill(rgb, v, v, v);
-            },
-            4 * 60);
-        // The strobe's middle sample, shown.
-        const int probe = ((c.y0 + c.y1) / 2) * FLASH_SAMPLE_COLUMNS + (c.x0 + c.x1) / 2;
-        std::vector<float> shown;
-        for (const std::vector<uint8_t> &frame : s.frames) shown.push_back(flash_luminance(&frame[3 * probe]));
-        int most = most_transitions_a_second(shown, 0.1f, 0.8f);
-        if (c.limited)
-            EXPECT_LE(most, FLASH_FILTER_BUDGET) << c.what;
-        else
-            EXPECT_GE(most, 19) << c.what;  // 10 Hz: 20 changes in the closed second
-    }
-}
-
-TEST(FlashFilter, EverySampleHasTheTileOfItsCentre) {
-    int count[FLASH_FILTER_TILES] = {};
-    for (int i = 0; i < FLASH_SAMPLE_COUNT; i++) count[flash_sample_tile(i)]++;
-    // Columns 0-20, 21-42 (the tile's edge at 21.3), 43-63; rows of 16.
-    const int a = 21 * 16, b = 22 * 16;
-    const int want[FLASH_FILTER_TILES] = {a, b, a, a, b, a, a, b, a};
-    for (int t = 0; t < FLASH_FILTER_TILES; t++) EXPECT_EQ(count[t], want[t]) << "tile " << t;
-    EXPECT_EQ(flash_sample_tile(20), 0);
-    EXPECT_EQ(flash_sample_tile(21), 1);
-    EXPECT_EQ(flash_sample_tile(16 * FLASH_SAMPLE_COLUMNS + 43), 5);
-    EXPECT_EQ(flash_sample_tile(FLASH_SAMPLE_COUNT - 1), 8);
 }
 
 TEST(FlashFilter, AResetShowsTheNextFrameAsItIs) {
