@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The photosensitivity analyser on fixtures made with ffmpeg's lavfi sources,
 # piped in as raw RGB at 60 fps: full-screen black/white square waves, a box
-# over a fifth of the screen (within two of the 3 x 3 tiles: it fails there,
-# and passes on the whole screen alone), red/black, each with the verdict the
+# over a fifth of the screen (within two of the 3 x 3 tiles: it fails there
+# with --tiles, and passes on the whole screen), red/black, each with the verdict the
 # rules give.
 #   $1: the quarrymoth executable (flash_check sits beside it)
 set -u
@@ -56,8 +56,8 @@ expect bw_2hz_10s 1 "verdict: fail (extended flashing)"
 expect bw_3hz 1 "verdict: fail (general flash)"
 expect bw_4hz 1 "verdict: fail (general flash)"
 expect bw_5hz 1 "verdict: fail (general flash)"
-expect box_20pct_5hz 0 "verdict: pass" --no-tiles
-expect box_20pct_5hz 1 "verdict: fail (general flash in a tile)"
+expect box_20pct_5hz 0 "verdict: pass"
+expect box_20pct_5hz 1 "verdict: fail (general flash in a tile)" --tiles
 expect red_5hz 1 "red flash"
 
 # The table runs by time, and the failing stretch is named.

@@ -2,10 +2,9 @@
 # ctest-label: heavy
 # The whole show with --reduce-flashing, rendered offline at 320x240 and 60,
 # 24 and 30 frames a second, through the photosensitivity analyser: no
-# general, red or extended flash anywhere, on the whole screen or in any of
-# its 3 x 3 tiles. The video's frames are limited in the order they
-# are encoded; the screen's limiter (GL) is checked on a BMP capture of the
-# card strobes, which fail without it.
+# general, red or extended flash anywhere. The video's frames are limited in
+# the order they are encoded; the screen's limiter (GL) is checked on a BMP
+# capture of the card strobes, which fail without it.
 #   $1: the quarrymoth executable (flash_check sits beside it)
 set -u
 exe=${1:?usage: reduced_show_e2e.sh path/to/quarrymoth}

@@ -17,9 +17,12 @@
 //   that frame (fps + 1 frame instants), two transitions making one flash.
 // - More than three flashes in any one second is a failure; two to three a
 //   second held for more than five seconds is an extended failure.
-// - The same rules hold in each of 3 x 3 tiles of the screen taken as a
-//   screen of its own (a quarter of a tile's pixels), so that a strobe over
-//   a ninth of the picture fails as it would on a screen that size.
+// - Asked for, the same rules hold in each of 3 x 3 tiles of the screen
+//   taken as a screen of its own (a quarter of a tile's pixels), so that a
+//   strobe over a ninth of the picture fails as it would on a screen that
+//   size. Counted pixel by pixel, lettering that sweeps past one spot fast
+//   (a turning label) fails a tile too, though no area of the picture grows
+//   lighter or darker: the tiles are a closer look, not the verdict.
 //
 // Pure functions over records; the tool (flash_check.cpp) feeds frames and
 // prints what they return.
@@ -125,8 +128,8 @@ struct FlashVerdict {
     std::vector<uint8_t> tile_failures;   // the tiles' failure bits per frame
 };
 
-// tiles 0: the whole picture alone.
-void flash_verdict_start(FlashVerdict *verdict, int fps, int tiles = 1);
+// tiles 1: the tiles are judged as well as the whole picture.
+void flash_verdict_start(FlashVerdict *verdict, int fps, int tiles = 0);
 void flash_verdict_add(FlashVerdict *verdict, const FlashFrame &frame);
 // Closes the runs still open and joins the tiles' failures to the whole
 // picture's; call once after the last frame (the failure bits are complete

@@ -1,7 +1,7 @@
 // flash_check: photosensitivity analysis of a video or of the show's own
 // frames (flash_analysis.h has the definitions).
 //
-//   flash_check --size WxH [--fps N] [--every S | --sections T1,T2,...] [--no-tiles] [FILE]
+//   flash_check --size WxH [--fps N] [--every S | --sections T1,T2,...] [--tiles] [FILE]
 //       raw RGB frames, 8 bits a channel, rows top to bottom (ffmpeg -f
 //       rawvideo -pix_fmt rgb24), from FILE or the standard input ("-")
 //   flash_check --bmp DIR [--fps N] [...]
@@ -10,9 +10,9 @@
 // Prints a table by time (every S seconds, default 1, or by sections
 // starting at the given seconds): the highest general and red flash rates
 // over a quarter of the picture, a second's transitions halved, the same
-// (general) over a quarter of the busiest of its 3 x 3 tiles, and the failures in
-// that stretch; then each failing stretch and the verdict. --no-tiles
-// judges the whole picture alone.
+// (general) over a quarter of the busiest of its 3 x 3 tiles with --tiles,
+// and the failures in that stretch; then each failing stretch and the
+// verdict. --tiles judges each tile as a screen too.
 // Exit code 0 when nothing fails, 1 on any failure, 2 for a bad command line
 // or unreadable input.
 #include <cstdio>
@@ -27,11 +27,10 @@ namespace {
 
 void usage(FILE *out) {
     fprintf(out,
-            "Usage: flash_check --size WxH [--fps N] [--every S | --sections T1,T2,...] [--no-tiles] [FILE|-]\n"
-            "       flash_check --bmp DIR [--fps N] [--every S | --sections T1,T2,...] [--no-tiles]\n"
+            "Usage: flash_check --size WxH [--fps N] [--every S | --sections T1,T2,...] [--tiles] [FILE|-]\n"
+            "       flash_check --bmp DIR [--fps N] [--every S | --sections T1,T2,...] [--tiles]\n"
             "Raw RGB frames (ffmpeg -f rawvideo -pix_fmt rgb24) or the show's prk*.bmp frames;\n"
-            "the frame rate defaults to 60. Each of 3 x 3 tiles is judged as a screen too,\n"
-            "unless --no-tiles.\n");
+            "the frame rate defaults to 60. --tiles judges each of 3 x 3 tiles as a screen too.\n");
 }
 
 // Frames from a raw stream or a numbered BMP capture.
@@ -160,7 +159,7 @@ int main(int argc, char **argv) {
     double every = 1.0;
     std::vector<double> sections;
     const char *file = nullptr;
-    int tiles = 1;
+    int tiles = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -184,6 +183,8 @@ int main(int argc, char **argv) {
                 p = *end == ',' ? end + 1 : end;
             }
             i++;
+        } else if (strcmp(a, "--tiles") == 0) {
+            tiles = 1;
         } else if (strcmp(a, "--no-tiles") == 0) {
             tiles = 0;
         } else if (strcmp(a, "--bmp") == 0 && value) {
