@@ -31,6 +31,12 @@ struct LimiterGl {
     int tex_width, tex_height;
     int width, height;  // the frame size they were made for
     std::vector<unsigned char> frame, history;
+    // 1: `history` holds the frame as it came, and the picture shown was
+    // that frame dimmed by `dimmed_gain` (every mix 1): it is drawn again
+    // only when a later frame keeps some of it, instead of read back every
+    // time.
+    int history_dimmed;
+    float dimmed_gain[FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS];
 };
 LimiterGl gl;
 
@@ -97,16 +103,21 @@ void sample_pixels(const unsigned char *pixels, int width, int height, int bytes
                 static_cast<unsigned char>(counts[i] ? (sums[3 * i + k] + counts[i] / 2) / counts[i] : 0);
 }
 
+// A grid's vertex values: the gains and mixes the pass draws.
+struct GridValues {
+    const float *gain, *mix;
+};
+
 // 1 when a vertex changes the picture (dims it or keeps some of the picture before).
-int vertex_acts(int i) { return filter.vertex_mix[i] < 1.0f || filter.vertex_gain[i] < 1.0f; }
+int vertex_acts(const GridValues &g, int i) { return g.mix[i] < 1.0f || g.gain[i] < 1.0f; }
 
 // 1 when a cell changes the picture: any of its corners does (every cell
 // in the straightforward path).
-int cell_acts(int cx, int cy) {
+int cell_acts(const GridValues &g, int cx, int cy) {
     if (!flash_limiter_fast_path) return 1;
     int i = cy * FLASH_VERTEX_COLUMNS + cx;
-    return vertex_acts(i) || vertex_acts(i + 1) || vertex_acts(i + FLASH_VERTEX_COLUMNS) ||
-           vertex_acts(i + FLASH_VERTEX_COLUMNS + 1);
+    return vertex_acts(g, i) || vertex_acts(g, i + 1) || vertex_acts(g, i + FLASH_VERTEX_COLUMNS) ||
+           vertex_acts(g, i + FLASH_VERTEX_COLUMNS + 1);
 }
 
 // The filter's grid over the frame in one pass, smoothly shaded: the shown
@@ -114,18 +125,18 @@ int cell_acts(int cx, int cy) {
 // Only the runs of cells that change the picture are drawn (the others
 // would blend it with itself); the rows of cells drawn are returned, for
 // the read-back.
-void filter_grid(int *first_row, int *last_row) {
+void filter_grid(const GridValues &g, int *first_row, int *last_row) {
     float s = static_cast<float>(gl.width) / gl.tex_width, t = static_cast<float>(gl.height) / gl.tex_height;
     *first_row = FLASH_CELL_ROWS;
     *last_row = -1;
     for (int vy = 0; vy < FLASH_CELL_ROWS; vy++) {
         for (int cx = 0; cx < FLASH_CELL_COLUMNS;) {
-            if (!cell_acts(cx, vy)) {
+            if (!cell_acts(g, cx, vy)) {
                 cx++;
                 continue;
             }
             int end = cx;
-            while (end < FLASH_CELL_COLUMNS && cell_acts(end, vy)) end++;
+            while (end < FLASH_CELL_COLUMNS && cell_acts(g, end, vy)) end++;
             if (vy < *first_row) *first_row = vy;
             *last_row = vy;
             glBegin(GL_QUAD_STRIP);
@@ -135,8 +146,8 @@ void filter_grid(int *first_row, int *last_row) {
                     int row = vy + k;
                     float y = static_cast<float>(row) / FLASH_CELL_ROWS;
                     int i = row * FLASH_VERTEX_COLUMNS + vx;
-                    float mix = filter.vertex_mix[i], keep = 1.0f - mix;
-                    glColor4f(keep, keep, keep, mix * filter.vertex_gain[i]);
+                    float mix = g.mix[i], keep = 1.0f - mix;
+                    glColor4f(keep, keep, keep, mix * g.gain[i]);
                     glTexCoord2f(x * s, y * t);
                     glVertex2f(x, y);
                 }
@@ -172,6 +183,68 @@ void read_rows(unsigned char *frame, int y, int n) {
 
 void read_frame(unsigned char *out) { read_rows(out, 0, gl.height); }
 
+// The pixel rows the cells' quads of rows first_row to last_row cover, a
+// row to spare either side, read back into `frame`.
+void read_cell_rows(unsigned char *frame, int first_row, int last_row) {
+    if (last_row < first_row) return;
+    int y0 = first_row * gl.height / FLASH_CELL_ROWS - 1, y1 = (last_row + 1) * gl.height / FLASH_CELL_ROWS + 1;
+    if (y0 < 0) y0 = 0;
+    if (y1 > gl.height) y1 = gl.height;
+    read_rows(frame, y0, y1 - y0);
+}
+
+void upload_shown(const unsigned char *pixels) {
+    glBindTexture(GL_TEXTURE_2D, gl.shown);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+}
+
+// The frame's colours replaced by `pixels`, texel for pixel (the alpha left).
+void copy_to_frame(const unsigned char *pixels) {
+    upload_shown(pixels);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_BLEND);
+    float s = static_cast<float>(gl.width) / gl.tex_width, t = static_cast<float>(gl.height) / gl.tex_height;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(s, 0);
+    glVertex2f(1, 0);
+    glTexCoord2f(s, t);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, t);
+    glVertex2f(0, 1);
+    glEnd();
+}
+
+// The picture shown last, where only its dimmed form was kept (the frame
+// as it came and the gains): the same pass drawn again over that frame in
+// the framebuffer and read back, then the frame now put back as it was.
+// The same pixels as a read-back at the time, for the same pass over the
+// same pixels gives them.
+void draw_dimmed_history() {
+    static const float unmixed[FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS] = {
+#define ONE4 1, 1, 1, 1
+#define ONE17 ONE4, ONE4, ONE4, ONE4, 1
+        ONE17, ONE17, ONE17, ONE17, ONE17, ONE17, ONE17, ONE17, ONE17, ONE17, ONE17, ONE17, ONE17,
+#undef ONE17
+#undef ONE4
+    };
+    copy_to_frame(gl.history.data());
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    int first_row, last_row;
+    filter_grid(GridValues{gl.dimmed_gain, unmixed}, &first_row, &last_row);
+    read_cell_rows(gl.history.data(), first_row, last_row);
+    copy_to_frame(gl.frame.data());
+    gl.history_dimmed = 0;
+}
+
 // The picture shown last over the frame through the grid, in a state of its own.
 void draw_held() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -200,34 +273,30 @@ void draw_held() {
     int keeps = 0;
     for (int i = 0; i < FLASH_VERTEX_COLUMNS * FLASH_VERTEX_ROWS; i++)
         if (filter.vertex_mix[i] < 1.0f) keeps = 1;
+    glShadeModel(GL_SMOOTH);
     if (keeps) {
+        if (gl.history_dimmed) draw_dimmed_history();
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, gl.shown);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE,
-                        gl.history.data());
+        upload_shown(gl.history.data());
         held_state();
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    glShadeModel(GL_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
     int first_row, last_row;
-    filter_grid(&first_row, &last_row);
+    filter_grid(GridValues{filter.vertex_gain, filter.vertex_mix}, &first_row, &last_row);
     // What is shown now, for the next frame: the frame as read, with the
     // rows of cells drawn over read back again (cheaper than a copy into the
-    // texture), uploaded when a frame keeps some of it.
+    // texture), uploaded when a frame keeps some of it. A frame that is only
+    // dimmed keeps the frame as read and its gains instead (fast path): the
+    // next frames rarely need it, and a read-back waits for the pass.
     std::swap(gl.history, gl.frame);
-    if (last_row >= first_row) {
-        // The pixel rows the cells' quads cover, a row to spare either side.
-        int y0 = first_row * gl.height / FLASH_CELL_ROWS - 1, y1 = (last_row + 1) * gl.height / FLASH_CELL_ROWS + 1;
-        if (y0 < 0) y0 = 0;
-        if (y1 > gl.height) y1 = gl.height;
-        read_rows(gl.history.data(), y0, y1 - y0);
+    if (!keeps && flash_limiter_fast_path) {
+        gl.history_dimmed = 1;
+        memcpy(gl.dimmed_gain, filter.vertex_gain, sizeof gl.dimmed_gain);
+    } else {
+        read_cell_rows(gl.history.data(), first_row, last_row);
     }
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
@@ -271,6 +340,7 @@ void varnFlashLimitFrame(float seconds) {
         draw_held();
     } else {
         std::swap(gl.history, gl.frame);  // the frame went out as it was
+        gl.history_dimmed = 0;
     }
 }
 

@@ -11,7 +11,10 @@
 // keeps any of the picture shown last, the pass only dims, untextured. The
 // result is read back as the picture shown last (a read-back costs less
 // than a copy into the texture on the software renderer), uploaded only
-// when a frame keeps some of it. A frame that goes out as it is costs the
+// when a frame keeps some of it; a frame only dimmed keeps the frame as it
+// came and its gains instead, and the pass is drawn again over it only when
+// a later frame keeps some of it (a fade): no read-back waits for the pass
+// of a frame only dimmed. A frame that goes out as it is costs the
 // read-back and the sampling alone.
 
 // The video takes the same filter on the frames' pixels instead, in the

@@ -77,7 +77,8 @@ TEST(FlashArea, AQuarterOfThePixelsSetsTheRate) {
 
 // A sequence of 16 x 16 frames at 60 fps: `seconds` of a square wave of
 // `hertz` between `off` and `on` over the first `area` of the pixels (the
-// rest stays `off`), then a still second.
+// rest stays `off`), then a still second. The whole picture's rules alone
+// (the top rows are all of the top tiles: FlashTiles has the tiles).
 struct Sequence {
     const char *what;
     double hertz, seconds, area;
@@ -90,7 +91,7 @@ FlashVerdict analyse(const Sequence &s) {
     FlashAnalysis a;
     FlashVerdict v;
     flash_analysis_start(&a, size, size, fps);
-    flash_verdict_start(&v, fps);
+    flash_verdict_start(&v, fps, 0);
     std::vector<uint8_t> rgb(3 * size * size);
     int frames = static_cast<int>((s.seconds + 1) * fps);
     int lit = static_cast<int>(s.area * size * size + 0.5);
@@ -138,6 +139,80 @@ TEST(FlashVerdict, FailingFramesAreWhereTheRateIsTooHigh) {
     EXPECT_EQ(flash_verdict_frame(&v, 5 * 60 + 50), FLASH_PASS);
     EXPECT_GT(v.failed_frames, 3u * 60);
     EXPECT_LT(v.failed_frames, 5u * 60);
+}
+
+// A strobe over a rectangle of a 48 x 48 picture (tiles of 16 x 16) at
+// 60 fps: black to white `hertz` times a second for `seconds`, then a
+// still second.
+struct TileCase {
+    const char *what;
+    int x0, y0, x1, y1;  // the strobe's pixels, [x0, x1) x [y0, y1)
+    double hertz, seconds;
+    int want, want_whole_only;  // FlashFailure bits with the tiles and without
+};
+
+FlashVerdict analyse_rect(const TileCase &c, int tiles) {
+    const int size = 48, fps = 60;
+    FlashAnalysis a;
+    FlashVerdict v;
+    flash_analysis_start(&a, size, size, fps);
+    flash_verdict_start(&v, fps, tiles);
+    std::vector<uint8_t> rgb(3 * size * size);
+    for (int n = 0; n < static_cast<int>((c.seconds + 1) * fps); n++) {
+        bool on = n < c.seconds * fps && static_cast<long>(n * 2 * c.hertz / fps) % 2 == 1;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++) {
+                bool lit = on && x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                for (int k = 0; k < 3; k++) rgb[3 * (y * size + x) + k] = lit ? 255 : 0;
+            }
+        flash_verdict_add(&v, flash_analysis_add(&a, rgb.data()));
+    }
+    flash_verdict_finish(&v);
+    return v;
+}
+
+TEST(FlashTiles, EachTileIsJudgedAsAScreenOfItsOwn) {
+    const int G = FLASH_GENERAL, E = FLASH_EXTENDED, T = FLASH_IN_TILE;
+    const TileCase cases[] = {
+        {"5 Hz filling the middle tile", 16, 16, 32, 32, 5, 4, G | T, FLASH_PASS},
+        {"5 Hz filling a corner tile", 32, 0, 48, 16, 5, 4, G | T, FLASH_PASS},
+        {"5 Hz over a quarter of a tile", 0, 0, 8, 8, 5, 4, G | T, FLASH_PASS},
+        {"5 Hz over a fifth of a tile", 0, 0, 8, 6, 5, 4, FLASH_PASS, FLASH_PASS},
+        // A square on the corner between four tiles: 6 x 6 of each (14%), then 8 x 8.
+        {"5 Hz over a sixteenth, across four tiles", 10, 10, 22, 22, 5, 4, FLASH_PASS, FLASH_PASS},
+        {"5 Hz over a quarter of each of four tiles", 8, 8, 24, 24, 5, 4, G | T, FLASH_PASS},
+        {"2 Hz filling a tile for 10 s", 16, 0, 32, 16, 2, 10, E | T, FLASH_PASS},
+        {"2 Hz filling a tile for 3 s", 16, 0, 32, 16, 2, 3, FLASH_PASS, FLASH_PASS},
+        {"1 Hz filling a tile", 16, 16, 32, 32, 1, 10, FLASH_PASS, FLASH_PASS},
+        // Failing on the whole screen is no tile's failure alone.
+        {"5 Hz over the whole picture", 0, 0, 48, 48, 5, 4, G, G},
+        {"5 Hz over the top third", 0, 0, 48, 16, 5, 4, G, G},
+    };
+    for (const TileCase &c : cases) {
+        FlashVerdict tiles = analyse_rect(c, 1), whole = analyse_rect(c, 0);
+        EXPECT_EQ(tiles.failures, c.want) << c.what << ": tile peak " << tiles.peak_tile_transitions;
+        EXPECT_EQ(whole.failures, c.want_whole_only) << c.what << ": peak " << whole.peak_transitions;
+    }
+}
+
+TEST(FlashTiles, TheTileRatesFollowTheirOwnPixels) {
+    // A 5 Hz strobe in the top left tile only (rows top first): that tile's
+    // rate, no other tile's.
+    const int size = 48, fps = 60;
+    FlashAnalysis a;
+    flash_analysis_start(&a, size, size, fps);
+    std::vector<uint8_t> rgb(3 * size * size);
+    FlashFrame f{};
+    for (int n = 0; n < fps; n++) {
+        bool on = (n / 6) % 2 == 1;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++)
+                for (int k = 0; k < 3; k++) rgb[3 * (y * size + x) + k] = on && x < 16 && y < 16 ? 255 : 0;
+        f = flash_analysis_add(&a, rgb.data());
+    }
+    EXPECT_EQ(f.tile_transitions[0], 9);  // 9 changes in the closed second
+    for (int t = 1; t < FLASH_TILES; t++) EXPECT_EQ(f.tile_transitions[t], 0) << "tile " << t;
+    EXPECT_EQ(f.transitions, 0);  // a ninth of the picture
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The photosensitivity analyser on fixtures made with ffmpeg's lavfi sources,
 # piped in as raw RGB at 60 fps: full-screen black/white square waves, a box
-# over a fifth of the screen, red/black, each with the verdict the rules give.
+# over a fifth of the screen (within two of the 3 x 3 tiles: it fails there
+# with --tiles, and passes on the whole screen), red/black, each with the verdict the
+# rules give.
 #   $1: the quarrymoth executable (flash_check sits beside it)
 set -u
 exe=${1:?usage: flash_check_e2e.sh path/to/quarrymoth}
@@ -23,15 +25,15 @@ fixture() {
         -f rawvideo -pix_fmt rgb24 "$work/$name.rgb"
 }
 
-# expect NAME RC VERDICT
+# expect NAME RC VERDICT [OPTION]
 expect() {
     local out rc
-    out=$("$check" --size 160x120 --fps 60 "$work/$1.rgb")
+    out=$("$check" --size 160x120 --fps 60 ${4:-} "$work/$1.rgb")
     rc=$?
     local verdict
     verdict=$(grep '^verdict:' <<<"$out")
     if [ "$rc" = "$2" ] && grep -qF -- "$3" <<<"$verdict"; then
-        echo "ok: $1: $verdict"
+        echo "ok: $1${4:+ $4}: $verdict"
     else
         echo "FAIL: $1: exit $rc, '$verdict'; expected exit $2 and '$3'"
         echo "$out"
@@ -55,6 +57,7 @@ expect bw_3hz 1 "verdict: fail (general flash)"
 expect bw_4hz 1 "verdict: fail (general flash)"
 expect bw_5hz 1 "verdict: fail (general flash)"
 expect box_20pct_5hz 0 "verdict: pass"
+expect box_20pct_5hz 1 "verdict: fail (general flash in a tile)" --tiles
 expect red_5hz 1 "red flash"
 
 # The table runs by time, and the failing stretch is named.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # ctest-label: heavy
-# The whole show with --reduce-flashing, rendered offline at 320x240 and 60
-# frames a second, through the photosensitivity analyser: no general, red or
-# extended flash anywhere. The video's frames are limited in the order they
-# are encoded; the screen's limiter (GL) is checked on a BMP capture of the
-# card strobes, which fail without it.
+# The whole show with --reduce-flashing, rendered offline at 320x240 and 60,
+# 24 and 30 frames a second, through the photosensitivity analyser: no
+# general, red or extended flash anywhere. The video's frames are limited in
+# the order they are encoded; the screen's limiter (GL) is checked on a BMP
+# capture of the card strobes, which fail without it.
 #   $1: the quarrymoth executable (flash_check sits beside it)
 set -u
 exe=${1:?usage: reduced_show_e2e.sh path/to/quarrymoth}
@@ -36,17 +36,23 @@ verdict() {
     fi
 }
 
-if ! "$exe" --video "$work/reduced.mp4" --mode 320x240 --fps 60 --reduce-flashing 2>"$work/video.err"; then
-    echo "FAIL: the video did not render"
-    tail -n 20 "$work/video.err"
-    exit 1
-fi
-ffmpeg -v error -i "$work/reduced.mp4" -f rawvideo -pix_fmt rgb24 - |
-    "$check" --size 320x240 --fps 60 >"$work/reduced.txt"
-rc=${PIPESTATUS[1]}
-grep -q '^320x240, 60 fps, 16696 frames' "$work/reduced.txt" || { echo "FAIL: not the whole show"; head -n 1 "$work/reduced.txt"; failures=$((failures + 1)); }
-verdict "the whole show, reduced" "$rc" "$work/reduced.txt"
-[ "$rc" = 0 ] || failures=$((failures + 1))
+# fps and the frames of the whole show at that rate
+for rate in "60 16696" "24 6679" "30 8348"; do
+    set -- $rate
+    if ! "$exe" --video "$work/reduced.mp4" --mode 320x240 --fps "$1" --reduce-flashing 2>"$work/video.err"; then
+        echo "FAIL: the video at $1 fps did not render"
+        tail -n 20 "$work/video.err"
+        exit 1
+    fi
+    ffmpeg -v error -i "$work/reduced.mp4" -f rawvideo -pix_fmt rgb24 - |
+        "$check" --size 320x240 --fps "$1" >"$work/reduced.txt"
+    rc=${PIPESTATUS[1]}
+    grep -q "^320x240, $1 fps, $2 frames" "$work/reduced.txt" ||
+        { echo "FAIL: not the whole show at $1 fps"; head -n 1 "$work/reduced.txt"; failures=$((failures + 1)); }
+    verdict "the whole show, reduced, at $1 fps" "$rc" "$work/reduced.txt"
+    [ "$rc" = 0 ] || failures=$((failures + 1))
+    rm -f "$work/reduced.mp4"
+done
 
 # The card strobes (patterns 2 to 4), captured from the screen.
 for mode in default reduced; do

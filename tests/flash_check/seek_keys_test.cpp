@@ -2,7 +2,9 @@
 // at 60 a second, Right and Left in turn 2, 3 and 5 times a second (each a
 // seek of a pattern, as the keys make it), through the screen's limiter and
 // then the analyser. The fade to each new place and the history carried
-// over keep every rate within the limits.
+// over keep every rate within the limits; a limiter that started afresh at
+// every key (its history reset, as a seek once did) lets the jumps through
+// as flashes, and the analyser fails it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,25 +27,36 @@ TEST(SeekKeys, NoRateOfPatternKeysFailsTheAnalyser) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     varnTestLoadShowAssets();  // 640 x 480
     varnMusicOpen("data/soundtrack.ogg", SHOW_TEMPO, 0);
-    const int W = 640, H = 480, FPS = 60, SECONDS = 5;
+    const int W = 640, H = 480, FPS = 60;
     const float frame = SHOW_TEMPO / (16.0f * 60 * FPS);  // a frame in patterns
     reduce_flashing = 1;
     std::vector<uint8_t> rgb(3 * W * H);
-    for (float keys : {2.0f, 3.0f, 5.0f}) {
+    // The keys jump between two patterns: in the hall with the words and
+    // the beat flashes, and in the tunnel, whose own lights flash near the
+    // limit (where a limiter started afresh at each key lets them through
+    // on top of the jumps).
+    struct Case {
+        float place;      // the first pattern
+        float keys;       // presses a second
+        int reset;        // 1: the history reset at every key
+        int want_failed;  // 1: the analyser fails the frames
+        int seconds;
+    } cases[] = {{7, 2, 0, 0, 5}, {7, 3, 0, 0, 5}, {7, 5, 0, 0, 5}, {4.25f, 3, 0, 0, 4}, {4.25f, 3, 1, 1, 4}};
+    for (const Case &c : cases) {
+        const float keys = c.keys;
         FlashAnalysis analysis;
         FlashVerdict verdict;
         flash_analysis_start(&analysis, W, H, FPS);
         flash_verdict_start(&verdict, FPS);
         varnFlashLimiterReset();
-        // The hall with the words and the beat flashes: the keys jump
-        // between two patterns of it.
-        float t = 7.0f, last = t;
+        float t = c.place, last = t;
         int pressed = 0;
-        for (int n = 0; n < SECONDS * FPS; n++) {
+        for (int n = 0; n < c.seconds * FPS; n++) {
             int due = static_cast<int>(n * keys / FPS);
             if (due > pressed) {
                 t += pressed % 2 == 0 ? 1.0f : -1.0f;  // Right, then Left
                 pressed = due;
+                if (c.reset) varnFlashLimiterReset();
             }
             varnSeekMs(varnPatternsToMs(t, music_tempo));
             show_timeline_at(t);
@@ -55,10 +68,11 @@ TEST(SeekKeys, NoRateOfPatternKeysFailsTheAnalyser) {
             t += frame;
         }
         flash_verdict_finish(&verdict);
-        EXPECT_EQ(verdict.failures, FLASH_PASS) << keys << " keys a second: " << verdict.failed_frames
-                                                << " frames fail, peak " << verdict.peak_transitions / 2.0
-                                                << " flashes a second";
-        EXPECT_GE(pressed, static_cast<int>(keys * SECONDS) - 1);
+        EXPECT_EQ(verdict.failures != FLASH_PASS, c.want_failed)
+            << keys << " keys a second from pattern " << c.place << (c.reset ? ", the history reset at each" : "")
+            << ": " << verdict.failed_frames << " frames fail, peak " << verdict.peak_transitions / 2.0
+            << " flashes a second, " << verdict.peak_tile_transitions / 2.0 << " in a tile";
+        EXPECT_GE(pressed, static_cast<int>(keys * c.seconds) - 1);
     }
     reduce_flashing = 0;
     varnMusicClose();

@@ -127,7 +127,8 @@ TEST(FlashLimiter, TheShortcutKeepsThePicture) {
         flash_limiter_fast_path = fast;
         varnFlashLimiterReset();
         for (int n = 0; n < 90; n++) {
-            // The strobe over the left half, a seek half way (a fade).
+            // The strobe over the left half, a seek half way (a fade, after
+            // frames only dimmed: the fast path draws the last again).
             draw_picture(0.3f);
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, W / 2, H);

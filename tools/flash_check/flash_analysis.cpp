@@ -60,8 +60,9 @@ int flash_tracker_step(FlashTracker *t, float value, float change, float dark_li
 namespace {
 
 // Drops the transitions that have left the closed second ending at `frame`
-// and adds one made at `frame` when `made`; keeps the histogram in step.
-void window_step(FlashWindow *w, uint32_t frame, int fps, int made, std::vector<int> *histogram) {
+// and adds one made at `frame` when `made`; keeps the histograms in step
+// (the whole picture's and the pixel's tile's).
+void window_step(FlashWindow *w, uint32_t frame, int fps, int made, int *histogram, int *tile_histogram) {
     int before = w->count;
     while (w->count > 0 && frame - w->frames[w->first] > static_cast<uint32_t>(fps)) {
         w->first = (w->first + 1) % FLASH_MEMORY;
@@ -76,8 +77,10 @@ void window_step(FlashWindow *w, uint32_t frame, int fps, int made, std::vector<
         w->count++;
     }
     if (w->count != before) {
-        (*histogram)[before]--;
-        (*histogram)[w->count]++;
+        histogram[before]--;
+        histogram[w->count]++;
+        tile_histogram[before]--;
+        tile_histogram[w->count]++;
     }
 }
 
@@ -96,16 +99,38 @@ void flash_analysis_start(FlashAnalysis *a, int width, int height, int fps) {
     a->luminance_histogram.assign(FLASH_MEMORY + 1, 0);
     a->red_histogram.assign(FLASH_MEMORY + 1, 0);
     a->luminance_histogram[0] = a->red_histogram[0] = static_cast<int>(n);
+    a->tile_luminance_histogram.assign(FLASH_TILES * (FLASH_MEMORY + 1), 0);
+    a->tile_red_histogram.assign(FLASH_TILES * (FLASH_MEMORY + 1), 0);
+    a->pixel_tile.assign(n, 0);
+    for (int &p : a->tile_pixels) p = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            int tile = y * FLASH_TILE_ROWS / height * FLASH_TILE_COLUMNS + x * FLASH_TILE_COLUMNS / width;
+            a->pixel_tile[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(tile);
+            a->tile_pixels[tile]++;
+        }
+    for (int t = 0; t < FLASH_TILES; t++)
+        a->tile_luminance_histogram[t * (FLASH_MEMORY + 1)] = a->tile_red_histogram[t * (FLASH_MEMORY + 1)] =
+            a->tile_pixels[t];
 }
 
-int flash_area_transitions(const std::vector<int> &histogram, int pixels, float fraction) {
+namespace {
+
+int area_transitions(const int *histogram, int size, int pixels, float fraction) {
     int need = static_cast<int>(ceilf(fraction * pixels));
+    if (need < 1) need = 1;
     int at_least = 0;
-    for (int k = static_cast<int>(histogram.size()) - 1; k > 0; k--) {
+    for (int k = size - 1; k > 0; k--) {
         at_least += histogram[k];
         if (at_least >= need) return k;
     }
     return 0;
+}
+
+}  // namespace
+
+int flash_area_transitions(const std::vector<int> &histogram, int pixels, float fraction) {
+    return area_transitions(histogram.data(), static_cast<int>(histogram.size()), pixels, fraction);
 }
 
 FlashFrame flash_analysis_add(FlashAnalysis *a, const uint8_t *rgb) {
@@ -125,32 +150,47 @@ FlashFrame flash_analysis_add(FlashAnalysis *a, const uint8_t *rgb) {
             red_made = flash_tracker_step(&a->red[i], red, FLASH_RED_CHANGE, 0.0f) != 0;
         }
         changed += made;
-        window_step(&a->luminance_window[i], frame, a->fps, made, &a->luminance_histogram);
-        window_step(&a->red_window[i], frame, a->fps, red_made, &a->red_histogram);
+        const int tile = a->pixel_tile[i] * (FLASH_MEMORY + 1);
+        window_step(&a->luminance_window[i], frame, a->fps, made, a->luminance_histogram.data(),
+                    a->tile_luminance_histogram.data() + tile);
+        window_step(&a->red_window[i], frame, a->fps, red_made, a->red_histogram.data(),
+                    a->tile_red_histogram.data() + tile);
     }
     a->frame++;
     FlashFrame f;
     f.transitions = flash_area_transitions(a->luminance_histogram, n, FLASH_AREA_FRACTION);
     f.red_transitions = flash_area_transitions(a->red_histogram, n, FLASH_AREA_FRACTION);
     f.changed_area = n ? static_cast<float>(changed) / n : 0.0f;
+    for (int t = 0; t < FLASH_TILES; t++) {
+        const int at = t * (FLASH_MEMORY + 1);
+        f.tile_transitions[t] = area_transitions(a->tile_luminance_histogram.data() + at, FLASH_MEMORY + 1,
+                                                 a->tile_pixels[t], FLASH_AREA_FRACTION);
+        f.tile_red_transitions[t] = area_transitions(a->tile_red_histogram.data() + at, FLASH_MEMORY + 1,
+                                                     a->tile_pixels[t], FLASH_AREA_FRACTION);
+        if (a->tile_pixels[t] == 0) f.tile_transitions[t] = f.tile_red_transitions[t] = 0;
+    }
     return f;
 }
 
-void flash_verdict_start(FlashVerdict *v, int fps) {
+void flash_verdict_start(FlashVerdict *v, int fps, int tiles) {
     v->fps = fps;
+    v->tiles = tiles;
     v->frames = v->failed_frames = 0;
     v->failures = 0;
     v->peak_transitions = v->peak_red_transitions = 0;
-    v->run_start = v->run_length = v->red_run_start = v->red_run_length = 0;
+    v->peak_tile_transitions = v->peak_tile_red_transitions = 0;
+    for (FlashRuns &r : v->runs) r = FlashRuns{0, 0, 0, 0};
     v->frame_failures.clear();
+    v->tile_failures.clear();
 }
 
 namespace {
 
 // One frame of a run at two to three flashes a second (faster is a failure
 // of its own): once the run is longer than the extended limit, all of it is
-// an extended failure.
-void run_step(FlashVerdict *v, int transitions, uint32_t *start, uint32_t *length) {
+// an extended failure (`mark` on its frames).
+void run_step(FlashVerdict *v, int transitions, uint32_t *start, uint32_t *length,
+              std::vector<uint8_t> *failures) {
     if (transitions < FLASH_EXTENDED_TRANSITIONS || transitions >= FLASH_FAIL_TRANSITIONS) {
         *length = 0;
         return;
@@ -159,28 +199,49 @@ void run_step(FlashVerdict *v, int transitions, uint32_t *start, uint32_t *lengt
     (*length)++;
     uint32_t limit = static_cast<uint32_t>(FLASH_EXTENDED_SECONDS * v->fps);
     if (*length <= limit) return;
-    v->failures |= FLASH_EXTENDED;
     uint32_t from = *length == limit + 1 ? *start : v->frames;
-    for (uint32_t f = from; f <= v->frames; f++) v->frame_failures[f] |= FLASH_EXTENDED;
+    for (uint32_t f = from; f <= v->frames; f++) (*failures)[f] |= FLASH_EXTENDED;
+}
+
+int flash_bits(int transitions, int red_transitions) {
+    return (transitions >= FLASH_FAIL_TRANSITIONS ? FLASH_GENERAL : 0) |
+           (red_transitions >= FLASH_FAIL_TRANSITIONS ? FLASH_RED : 0);
 }
 
 }  // namespace
 
 void flash_verdict_add(FlashVerdict *v, const FlashFrame &frame) {
-    v->frame_failures.push_back(FLASH_PASS);
-    if (frame.transitions >= FLASH_FAIL_TRANSITIONS) v->frame_failures.back() |= FLASH_GENERAL;
-    if (frame.red_transitions >= FLASH_FAIL_TRANSITIONS) v->frame_failures.back() |= FLASH_RED;
-    v->failures |= v->frame_failures.back();
+    v->frame_failures.push_back(static_cast<uint8_t>(flash_bits(frame.transitions, frame.red_transitions)));
+    v->tile_failures.push_back(FLASH_PASS);
     if (frame.transitions > v->peak_transitions) v->peak_transitions = frame.transitions;
     if (frame.red_transitions > v->peak_red_transitions) v->peak_red_transitions = frame.red_transitions;
-    run_step(v, frame.transitions, &v->run_start, &v->run_length);
-    run_step(v, frame.red_transitions, &v->red_run_start, &v->red_run_length);
+    FlashRuns &r = v->runs[0];
+    run_step(v, frame.transitions, &r.start, &r.length, &v->frame_failures);
+    run_step(v, frame.red_transitions, &r.red_start, &r.red_length, &v->frame_failures);
+    if (v->tiles) {
+        for (int t = 0; t < FLASH_TILES; t++) {
+            int g = frame.tile_transitions[t], red = frame.tile_red_transitions[t];
+            v->tile_failures.back() |= static_cast<uint8_t>(flash_bits(g, red));
+            if (g > v->peak_tile_transitions) v->peak_tile_transitions = g;
+            if (red > v->peak_tile_red_transitions) v->peak_tile_red_transitions = red;
+            FlashRuns &tr = v->runs[1 + t];
+            run_step(v, g, &tr.start, &tr.length, &v->tile_failures);
+            run_step(v, red, &tr.red_start, &tr.red_length, &v->tile_failures);
+        }
+    }
     v->frames++;
 }
 
 void flash_verdict_finish(FlashVerdict *v) {
     v->failed_frames = 0;
-    for (uint8_t f : v->frame_failures) v->failed_frames += f != 0;
+    v->failures = 0;
+    for (size_t n = 0; n < v->frame_failures.size(); n++) {
+        uint8_t &f = v->frame_failures[n];
+        const uint8_t tile = v->tile_failures[n];
+        if (tile & ~f) f |= tile | FLASH_IN_TILE;
+        v->failures |= f;
+        v->failed_frames += f != 0;
+    }
 }
 
 int flash_verdict_frame(const FlashVerdict *v, uint32_t frame) {

@@ -17,6 +17,12 @@
 //   that frame (fps + 1 frame instants), two transitions making one flash.
 // - More than three flashes in any one second is a failure; two to three a
 //   second held for more than five seconds is an extended failure.
+// - Asked for, the same rules hold in each of 3 x 3 tiles of the screen
+//   taken as a screen of its own (a quarter of a tile's pixels), so that a
+//   strobe over a ninth of the picture fails as it would on a screen that
+//   size. Counted pixel by pixel, lettering that sweeps past one spot fast
+//   (a turning label) fails a tile too, though no area of the picture grows
+//   lighter or darker: the tiles are a closer look, not the verdict.
 //
 // Pure functions over records; the tool (flash_check.cpp) feeds frames and
 // prints what they return.
@@ -35,6 +41,7 @@ const float FLASH_AREA_FRACTION = 0.25f;
 const int FLASH_FAIL_TRANSITIONS = 7;      // more than three flashes in a second
 const int FLASH_EXTENDED_TRANSITIONS = 4;  // two flashes a second and more...
 const float FLASH_EXTENDED_SECONDS = 5.0f; // ...held longer than this
+enum { FLASH_TILE_COLUMNS = 3, FLASH_TILE_ROWS = 3, FLASH_TILES = FLASH_TILE_COLUMNS * FLASH_TILE_ROWS };
 // Transitions a pixel remembers: more than the failure needs, enough to
 // tell a rate of 15 flashes a second.
 enum { FLASH_MEMORY = 32 };
@@ -71,16 +78,23 @@ struct FlashAnalysis {
     uint32_t frame;  // frames seen
     std::vector<FlashTracker> luminance, red;
     std::vector<FlashWindow> luminance_window, red_window;
-    // Pixels by the number of transitions in their window (0..FLASH_MEMORY).
+    // Pixels by the number of transitions in their window (0..FLASH_MEMORY),
+    // over the whole picture and in each tile (FLASH_TILES histograms one
+    // after the other), with the tile of each pixel and each tile's pixels.
     std::vector<int> luminance_histogram, red_histogram;
+    std::vector<int> tile_luminance_histogram, tile_red_histogram;
+    std::vector<uint8_t> pixel_tile;
+    int tile_pixels[FLASH_TILES];
 };
 
 // What one frame gives: the transitions in the last second over a quarter
-// of the picture, general and red, and the fraction of the picture that
-// made a general transition at this frame.
+// of the picture, general and red, the same over a quarter of each tile
+// (tiles in rows, top or bottom first as the picture's rows come), and the
+// fraction of the picture that made a general transition at this frame.
 struct FlashFrame {
     int transitions, red_transitions;
     float changed_area;
+    int tile_transitions[FLASH_TILES], tile_red_transitions[FLASH_TILES];
 };
 
 void flash_analysis_start(FlashAnalysis *analysis, int width, int height, int fps);
@@ -92,22 +106,34 @@ FlashFrame flash_analysis_add(FlashAnalysis *analysis, const uint8_t *rgb);
 int flash_area_transitions(const std::vector<int> &histogram, int pixels, float fraction);
 
 // The verdict over a sequence of frames, built frame by frame.
-enum FlashFailure { FLASH_PASS = 0, FLASH_GENERAL = 1, FLASH_RED = 2, FLASH_EXTENDED = 4 };
+// FLASH_IN_TILE marks a failure that a tile makes where the whole picture
+// does not.
+enum FlashFailure { FLASH_PASS = 0, FLASH_GENERAL = 1, FLASH_RED = 2, FLASH_EXTENDED = 4, FLASH_IN_TILE = 8 };
+
+// The current runs of frames at the extended rate of one area, general and red.
+struct FlashRuns {
+    uint32_t start, length, red_start, red_length;
+};
 
 struct FlashVerdict {
     int fps;
+    int tiles;  // 1: the tiles are judged too
     uint32_t frames;
     uint32_t failed_frames;  // frames in any failure (an extended run counted whole)
     int failures;            // FlashFailure bits
-    int peak_transitions, peak_red_transitions;
-    // The current run of frames at the extended rate, general and red.
-    uint32_t run_start, run_length, red_run_start, red_run_length;
-    std::vector<uint8_t> frame_failures;  // FlashFailure bits per frame
+    int peak_transitions, peak_red_transitions;            // the whole picture
+    int peak_tile_transitions, peak_tile_red_transitions;  // the highest of the tiles
+    FlashRuns runs[1 + FLASH_TILES];  // the whole picture, then the tiles
+    std::vector<uint8_t> frame_failures;  // FlashFailure bits per frame (the whole picture's until finished)
+    std::vector<uint8_t> tile_failures;   // the tiles' failure bits per frame
 };
 
-void flash_verdict_start(FlashVerdict *verdict, int fps);
+// tiles 1: the tiles are judged as well as the whole picture.
+void flash_verdict_start(FlashVerdict *verdict, int fps, int tiles = 0);
 void flash_verdict_add(FlashVerdict *verdict, const FlashFrame &frame);
-// Closes the runs still open; call once after the last frame.
+// Closes the runs still open and joins the tiles' failures to the whole
+// picture's; call once after the last frame (the failure bits are complete
+// only then).
 void flash_verdict_finish(FlashVerdict *verdict);
 // Failure bits of a frame of the sequence (after flash_verdict_finish).
 int flash_verdict_frame(const FlashVerdict *verdict, uint32_t frame);

@@ -1,7 +1,7 @@
 // flash_check: photosensitivity analysis of a video or of the show's own
 // frames (flash_analysis.h has the definitions).
 //
-//   flash_check --size WxH [--fps N] [--every S | --sections T1,T2,...] [FILE]
+//   flash_check --size WxH [--fps N] [--every S | --sections T1,T2,...] [--tiles] [FILE]
 //       raw RGB frames, 8 bits a channel, rows top to bottom (ffmpeg -f
 //       rawvideo -pix_fmt rgb24), from FILE or the standard input ("-")
 //   flash_check --bmp DIR [--fps N] [...]
@@ -9,8 +9,10 @@
 //
 // Prints a table by time (every S seconds, default 1, or by sections
 // starting at the given seconds): the highest general and red flash rates
-// over a quarter of the picture, a second's transitions halved, and the
-// failures in that stretch; then each failing stretch and the verdict.
+// over a quarter of the picture, a second's transitions halved, the same
+// (general) over a quarter of the busiest of its 3 x 3 tiles with --tiles,
+// and the failures in that stretch; then each failing stretch and the
+// verdict. --tiles judges each tile as a screen too.
 // Exit code 0 when nothing fails, 1 on any failure, 2 for a bad command line
 // or unreadable input.
 #include <cstdio>
@@ -25,10 +27,10 @@ namespace {
 
 void usage(FILE *out) {
     fprintf(out,
-            "Usage: flash_check --size WxH [--fps N] [--every S | --sections T1,T2,...] [FILE|-]\n"
-            "       flash_check --bmp DIR [--fps N] [--every S | --sections T1,T2,...]\n"
+            "Usage: flash_check --size WxH [--fps N] [--every S | --sections T1,T2,...] [--tiles] [FILE|-]\n"
+            "       flash_check --bmp DIR [--fps N] [--every S | --sections T1,T2,...] [--tiles]\n"
             "Raw RGB frames (ffmpeg -f rawvideo -pix_fmt rgb24) or the show's prk*.bmp frames;\n"
-            "the frame rate defaults to 60.\n");
+            "the frame rate defaults to 60. --tiles judges each of 3 x 3 tiles as a screen too.\n");
 }
 
 // Frames from a raw stream or a numbered BMP capture.
@@ -96,24 +98,29 @@ std::string failure_names(int failures) {
     if (failures & FLASH_GENERAL) s += "general flash";
     if (failures & FLASH_RED) s += std::string(s.empty() ? "" : ", ") + "red flash";
     if (failures & FLASH_EXTENDED) s += std::string(s.empty() ? "" : ", ") + "extended flashing";
+    if (failures & FLASH_IN_TILE) s += " in a tile";
     return s;
 }
 
 // One row of the table: the frames [from, to).
 void print_row(const FlashVerdict &v, const std::vector<FlashFrame> &frames, uint32_t from, uint32_t to) {
-    int peak = 0, red_peak = 0, failures = 0;
+    int peak = 0, red_peak = 0, tile_peak = 0, failures = 0;
     uint32_t failed = 0;
     for (uint32_t f = from; f < to && f < frames.size(); f++) {
         if (frames[f].transitions > peak) peak = frames[f].transitions;
         if (frames[f].red_transitions > red_peak) red_peak = frames[f].red_transitions;
+        for (int t = 0; v.tiles && t < FLASH_TILES; t++) {
+            if (frames[f].tile_transitions[t] > tile_peak) tile_peak = frames[f].tile_transitions[t];
+        }
         int bits = flash_verdict_frame(&v, f);
         failures |= bits;
         failed += bits != 0;
     }
     if (to > frames.size()) to = static_cast<uint32_t>(frames.size());
     if (to <= from) return;
-    printf("%8s %8s %8.1f %8.1f %7.0f%%  %s\n", clock_text(from / double(v.fps)).c_str(),
-           clock_text(to / double(v.fps)).c_str(), peak / 2.0, red_peak / 2.0, 100.0 * failed / (to - from),
+    printf("%8s %8s %8.1f %8.1f %8.1f %7.0f%%  %s\n", clock_text(from / double(v.fps)).c_str(),
+           clock_text(to / double(v.fps)).c_str(), peak / 2.0, red_peak / 2.0, tile_peak / 2.0,
+           100.0 * failed / (to - from),
            failures ? failure_names(failures).c_str() : "pass");
 }
 
@@ -132,6 +139,10 @@ void print_stretches(const FlashVerdict &v, const std::vector<FlashFrame> &frame
             if (!(flash_verdict_frame(&v, f) & bit)) continue;
             end = f + 1;
             int t = bit == FLASH_RED ? frames[f].red_transitions : frames[f].transitions;
+            for (int k = 0; v.tiles && k < FLASH_TILES; k++) {
+                int tile = bit == FLASH_RED ? frames[f].tile_red_transitions[k] : frames[f].tile_transitions[k];
+                if (tile > t) t = tile;
+            }
             if (t > peak) peak = t;
         }
         f = end;
@@ -148,6 +159,7 @@ int main(int argc, char **argv) {
     double every = 1.0;
     std::vector<double> sections;
     const char *file = nullptr;
+    int tiles = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -171,6 +183,10 @@ int main(int argc, char **argv) {
                 p = *end == ',' ? end + 1 : end;
             }
             i++;
+        } else if (strcmp(a, "--tiles") == 0) {
+            tiles = 1;
+        } else if (strcmp(a, "--no-tiles") == 0) {
+            tiles = 0;
         } else if (strcmp(a, "--bmp") == 0 && value) {
             source.bmp_dir = value;
             i++;
@@ -203,7 +219,7 @@ int main(int argc, char **argv) {
     FlashAnalysis analysis;
     FlashVerdict verdict;
     flash_analysis_start(&analysis, source.width, source.height, fps);
-    flash_verdict_start(&verdict, fps);
+    flash_verdict_start(&verdict, fps, tiles);
     std::vector<uint8_t> rgb(3 * static_cast<size_t>(source.width) * source.height);
     std::vector<FlashFrame> frames;
     while (read_frame(&source, &rgb)) {
@@ -218,7 +234,7 @@ int main(int argc, char **argv) {
 
     printf("%dx%d, %d fps, %zu frames (%s)\n", source.width, source.height, fps, frames.size(),
            clock_text(frames.size() / double(fps)).c_str());
-    printf("%8s %8s %8s %8s %8s  %s\n", "from", "to", "flash/s", "red/s", "failing", "result");
+    printf("%8s %8s %8s %8s %8s %8s  %s\n", "from", "to", "flash/s", "red/s", "tile/s", "failing", "result");
     uint32_t n = static_cast<uint32_t>(frames.size());
     if (!sections.empty()) {
         for (size_t k = 0; k < sections.size(); k++) {
@@ -236,6 +252,9 @@ int main(int argc, char **argv) {
     print_stretches(verdict, frames, FLASH_EXTENDED, "extended flashing");
     printf("peak: %.1f flashes a second, %.1f red\n", verdict.peak_transitions / 2.0,
            verdict.peak_red_transitions / 2.0);
+    if (tiles)
+        printf("peak in a tile: %.1f flashes a second, %.1f red\n", verdict.peak_tile_transitions / 2.0,
+               verdict.peak_tile_red_transitions / 2.0);
     if (verdict.failures == FLASH_PASS) {
         printf("verdict: pass\n");
         return 0;
