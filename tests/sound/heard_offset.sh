@@ -43,8 +43,9 @@ measure() {
         [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && break
         sleep 0.05
     done
-    # From the music's start to 1.5 s past its last sound.
-    python3 "$support/monitor_record.py" "$pulse_sink.monitor" 9.5 "$work/heard.raw" 2>"$work/record.err"
+    # From the stream's start: the two quiet seconds, the music to 1.5 s
+    # past its last sound.
+    python3 "$support/monitor_record.py" "$pulse_sink.monitor" 11.5 "$work/heard.raw" 2>"$work/record.err"
     kill -INT "$pid" 2>/dev/null
     wait "$pid"
     result=$(python3 "$support/last_sound.py" "$build_data/soundtrack.ogg" "$work/heard.raw" "$work/frames" 2>&1)

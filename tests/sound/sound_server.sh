@@ -32,7 +32,8 @@ pulse_server_start
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Starts the show in the background ($pid); returns once its stream is on the
-# server, with the moment in $music_ms.
+# server, with the moment its music starts in $music_ms (the stream plays
+# silence through the two quiet seconds before the music).
 start_show() {
     rm -f "$work/frames"
     (cd "$work/run" && QUARRYMOTH_FRAME_TIMES="$work/frames" exec ./quarrymoth --no-dialog --windowed --mode 320x240 \
@@ -40,7 +41,7 @@ start_show() {
     pid=$!
     for _ in $(seq 600); do
         if [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; then
-            music_ms=$(now_ms)
+            music_ms=$(($(now_ms) + 2000))
             return 0
         fi
         kill -0 "$pid" 2>/dev/null || break
@@ -89,7 +90,7 @@ fi
 fault_case() {
     local what=$1 away=$2 back=$3
     start_show || return
-    sleep 2
+    sleep 4
     away_ms=$(now_ms)
     eval "$away"
     sleep 1
@@ -165,8 +166,9 @@ fault_case "PipeWire (pipewire, wireplumber, pipewire-pulse) killed and restarte
 # --- PipeWire without pipewire-pulse -------------------------------------------
 kill "$pipewire_pulse_pid" && wait "$pipewire_pulse_pid" 2>/dev/null
 pipewire_pulse_pid=""
-# From pattern 39: 6.95 s of soundtrack, sound in its first second.
-rest39_ms=6950
+# From pattern 39: 6.95 s of soundtrack, sound in its first second, after
+# the two quiet seconds.
+rest39_ms=8950
 music_ms=$(now_ms)
 (unset SDL_AUDIODRIVER && cd "$work/run" && exec ./quarrymoth --no-dialog --windowed --mode 320x240 --start 39) \
     >"$work/out" 2>"$work/err" &
@@ -196,9 +198,9 @@ elif [ -s "$work/err" ]; then
 elif ! [ "$peak" -gt 328 ] 2>/dev/null; then
     fail "$what: no sound reached the sink (peak $peak; $(cat "$work/record.err"))"
 elif [ $((length - rest39_ms)) -gt 1500 ] || [ $((rest39_ms - length)) -gt 300 ]; then
-    fail "$what: the show lasted $length ms from its start, expected $rest39_ms and its start-up"
+    fail "$what: the show lasted $length ms from its start, expected $rest39_ms and its loading"
 else
-    echo "ok: $what: SDL's driver played it (peak $peak), show $length ms (expected $rest39_ms and its start-up)"
+    echo "ok: $what: SDL's driver played it (peak $peak), show $length ms (expected $rest39_ms and its loading)"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

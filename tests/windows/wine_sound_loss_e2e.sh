@@ -99,7 +99,7 @@ other_lines() { grep -v -e 'the sound is lost' -e 'the sound is back' "$work/err
 # --- killed and started again -------------------------------------------------
 what="PulseAudio killed under Wine and started again"
 if start_show; then
-    sleep 2
+    sleep 4  # the two quiet seconds, then two of music
     kill -9 "$pulse_pid"
     wait "$pulse_pid" 2>/dev/null
     pulse_pid=""
@@ -148,7 +148,7 @@ fi
 # --- killed and left dead --------------------------------------------------------
 what="PulseAudio killed under Wine and left dead"
 if start_show; then
-    sleep 2
+    sleep 4  # the two quiet seconds, then two of music
     kill -9 "$pulse_pid"
     wait "$pulse_pid" 2>/dev/null
     pulse_pid=""
