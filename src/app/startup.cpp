@@ -171,6 +171,9 @@ void show_init(const Options *options) {
     // so that no frame of the show stalls on the renderer compiling one.
     if (!capture_mode) {
         int64_t quiet_from = varnClockMs();
+        // The sound device plays silence through the quiet: its start-up is
+        // over before the music.
+        varnMusicOpenDevice();
         show_warm_up(warm_up_times(WARM_UP_STEP));
         varnSleep(static_cast<int>(2000 - (varnClockMs() - quiet_from)));
     }

@@ -93,19 +93,28 @@ static unsigned char *read_image(FILE *file, size_t *size, int *code) {
     return image;
 }
 
-void varnMusicOpen(const char *path, float tempo, int loop) {
-    varnMusicClose();  // a second open replaces the first (the show opens once)
-    varnAnalyseReset();
-    music_tempo = tempo;
-    free(music_path);
-    music_path = strdup(path);
+// The sound layer started by varnMusicOpenDevice, with no stream on it yet.
+static int device_waiting = 0;
 
+void varnMusicOpenDevice() {
+    if (device_waiting) return;
+    varnMusicClose();  // a second open replaces the first (the show opens once)
     if (varnSoundGetVersion() < MUSIC_REQUIRED_LAYER_VERSION) varnFatal("Sound layer: Wrong library version!");
     if (!varnSoundInit(SOUND_RATE, music_output)) {
         varnSoundClose();
         varnFatal(varnMusicErrorString(varnSoundGetError()));
     }
     varnSoundSetDelayMs(music_audio_delay_ms);
+    device_waiting = 1;
+}
+
+void varnMusicOpen(const char *path, float tempo, int loop) {
+    varnMusicOpenDevice();
+    device_waiting = 0;
+    varnAnalyseReset();
+    music_tempo = tempo;
+    free(music_path);
+    music_path = strdup(path);
 
     FILE *file = varnOpenDataFile(path);
     if (!file) {
@@ -133,6 +142,7 @@ void varnMusicOpen(const char *path, float tempo, int loop) {
 }
 
 void varnMusicClose() {
+    device_waiting = 0;
     varnStreamClose(music_stream);
     music_stream = nullptr;
     music_channel = -1;

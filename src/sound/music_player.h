@@ -26,8 +26,15 @@ extern int music_audio_delay_ms;
 // varnMusicOpen and leave it alone while the music plays. Null: nobody is told.
 extern SoundStreamCallback music_end_callback;
 
-// Starts the sound layer and the soundtrack at `path` with the tempo (beats
-// per minute) the show clock uses; loops when `loop` is non-zero.
+// Starts the sound layer ahead of the music: the output plays silence until
+// varnMusicOpen puts the soundtrack on it, so that the output's own start
+// (Wine's engine running its first ticks late, a server settling its
+// latency) is over before the first note. Reads music_output and
+// music_audio_delay_ms. Optional: varnMusicOpen starts it where it was not.
+void varnMusicOpenDevice();
+// Starts the sound layer (unless varnMusicOpenDevice did) and the soundtrack
+// at `path` with the tempo (beats per minute) the show clock uses; loops
+// when `loop` is non-zero.
 void varnMusicOpen(const char *path, float tempo, int loop);
 // Stops and releases the stream, then the sound layer. Safe at any time.
 void varnMusicClose();

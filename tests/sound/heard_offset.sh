@@ -6,16 +6,14 @@
 # pipewire-pulse) at its default, at 60 and 200 ms and with the graph's
 # quantum forced to 8192 frames. The moment the soundtrack's last sound
 # reaches the sink and the moment the picture shows that point of the
-# soundtrack are within 20 ms of each other: the median of three shows, or
-# of five where the three are off (a busy machine throws single shows off).
-# PipeWire's PulseAudio server, asked for 200 ms or made to run a large
-# quantum, reports more latency for the stream than its null sink's monitor
-# shows (the monitor has the samples a cycle before a device would play
-# them): there the picture, which follows the server's report as every
-# player does, may come up to 150 ms after the monitor (with a forced
-# quantum, up to that quantum and 20 ms), and never before it
-# (tests/support/last_sound.py; the picture's side from the show's own frame
-# times, QUARRYMOTH_FRAME_TIMES).
+# soundtrack are within 20 ms of each other in every case: the median of
+# three shows, or of five where the three are off (a busy machine throws
+# single shows off). PipeWire at 200 ms and at a large quantum is where a
+# clock that follows libpulse's interpolated stream time goes wrong (the
+# server moves the stream's read index a whole cycle at a time): that
+# reading put the picture 100 to 165 ms late there
+# (tests/support/last_sound.py; the picture's side from the show's own
+# frame times, QUARRYMOTH_FRAME_TIMES).
 #   $1: the quarrymoth executable; then, to measure others, cases as
 #   SERVER:LATENCY, SERVER pulse or pipewire, LATENCY in ms, "default" or
 #   (PipeWire) qN for a forced quantum of N frames
@@ -45,8 +43,9 @@ measure() {
         [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && break
         sleep 0.05
     done
-    # From the music's start to 1.5 s past its last sound.
-    python3 "$support/monitor_record.py" "$pulse_sink.monitor" 9.5 "$work/heard.raw" 2>"$work/record.err"
+    # From the stream's start: the two quiet seconds, the music to 1.5 s
+    # past its last sound.
+    python3 "$support/monitor_record.py" "$pulse_sink.monitor" 11.5 "$work/heard.raw" 2>"$work/record.err"
     kill -INT "$pid" 2>/dev/null
     wait "$pid"
     result=$(python3 "$support/last_sound.py" "$build_data/soundtrack.ogg" "$work/heard.raw" "$work/frames" 2>&1)
@@ -56,8 +55,8 @@ measure() {
 
 # median <values...>
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# off_by <offset> <largest late offset allowed>: 0 (true) when outside.
-off_by() { awk -v x="$1" -v late="$2" 'BEGIN { exit !(x > late || x < -20) }'; }
+# off_by <offset>: 0 (true) when outside -20 .. 20 ms.
+off_by() { awk -v x="$1" 'BEGIN { exit !(x > 20 || x < -20) }'; }
 
 server=""
 # use_server <pulse|pipewire>: that server runs, the other not.
@@ -76,11 +75,6 @@ for case in ${@:-pulse:default pulse:20 pulse:60 pulse:200 pipewire:default pipe
     if [ "$server" = pipewire ]; then
         case $latency in q*) pipewire_quantum "${latency#q}" ;; *) pipewire_quantum 0 ;; esac
     fi
-    late=20
-    case $case in
-        pipewire:200) late=150 ;;
-        pipewire:q*) late=$((${latency#q} * 1000 / 44100 + 20)) ;;
-    esac
     offsets=()
     for show in 1 2 3 4 5; do
         measure "$latency"
@@ -89,11 +83,11 @@ for case in ${@:-pulse:default pulse:20 pulse:60 pulse:200 pipewire:default pipe
             continue 2
         fi
         offsets+=("$offset")
-        if [ "$show" -eq 3 ] && ! off_by "$(median "${offsets[@]}")" "$late"; then break; fi
+        if [ "$show" -eq 3 ] && ! off_by "$(median "${offsets[@]}")"; then break; fi
     done
     m=$(median "${offsets[@]}")
-    if off_by "$m" "$late"; then
-        fail "$case: the picture runs $m ms behind the sound (median of ${offsets[*]}), outside -20 .. $late ms"
+    if off_by "$m"; then
+        fail "$case: the picture runs $m ms behind the sound (median of ${offsets[*]}), outside -20 .. 20 ms"
     else
         echo "ok: $case: the picture runs $m ms behind the sound (median of ${offsets[*]})"
     fi

@@ -8,7 +8,10 @@
 #     line says the sound was lost, one that it came back; the sound is heard
 #     again within 3 s, in step (the soundtrack's last sound reaches the sink
 #     within 100 ms of the frame that shows it, by the show's own frame
-#     times), and the show ends on time.
+#     times), and the show ends on time;
+#   - PipeWire without its PulseAudio server (our own stream finds no
+#     server): SDL's PipeWire driver plays the show, its sound reaches the
+#     sink, nothing is said on the terminal, and the show ends on time.
 #   $1: the quarrymoth executable
 # Each show starts at pattern 37: 20.87 s of soundtrack to its end, the last
 # 6 s of it silent.
@@ -29,7 +32,8 @@ pulse_server_start
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Starts the show in the background ($pid); returns once its stream is on the
-# server, with the moment in $music_ms.
+# server, with the moment its music starts in $music_ms (the stream plays
+# silence through the two quiet seconds before the music).
 start_show() {
     rm -f "$work/frames"
     (cd "$work/run" && QUARRYMOTH_FRAME_TIMES="$work/frames" exec ./quarrymoth --no-dialog --windowed --mode 320x240 \
@@ -37,7 +41,7 @@ start_show() {
     pid=$!
     for _ in $(seq 600); do
         if [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; then
-            music_ms=$(now_ms)
+            music_ms=$(($(now_ms) + 2000))
             return 0
         fi
         kill -0 "$pid" 2>/dev/null || break
@@ -86,7 +90,7 @@ fi
 fault_case() {
     local what=$1 away=$2 back=$3
     start_show || return
-    sleep 2
+    sleep 4
     away_ms=$(now_ms)
     eval "$away"
     sleep 1
@@ -158,5 +162,45 @@ pulse_server_stop
 pipewire_server_start
 fault_case "PipeWire (pipewire, wireplumber, pipewire-pulse) killed and restarted" 'pipewire_server_kill 9' \
     'pipewire_server_start'
+
+# --- PipeWire without pipewire-pulse -------------------------------------------
+kill "$pipewire_pulse_pid" && wait "$pipewire_pulse_pid" 2>/dev/null
+pipewire_pulse_pid=""
+# From pattern 39: 6.95 s of soundtrack, sound in its first second, after
+# the two quiet seconds.
+rest39_ms=8950
+music_ms=$(now_ms)
+(unset SDL_AUDIODRIVER && cd "$work/run" && exec ./quarrymoth --no-dialog --windowed --mode 320x240 --start 39) \
+    >"$work/out" 2>"$work/err" &
+pid=$!
+pw-record --target "$pulse_sink" -P '{ stream.capture.sink = true }' --rate 44100 --channels 2 --format s16 \
+    "$work/pw.wav" 2>"$work/record.err" &
+recorder=$!
+wait_exit 60
+kill "$recorder" 2>/dev/null
+wait "$recorder" 2>/dev/null
+peak=$(python3 - "$work/pw.wav" <<'PY'
+import array, sys, wave
+try:
+    w = wave.open(sys.argv[1])
+    s = array.array("h"); s.frombytes(w.readframes(w.getnframes()))
+    print(max((abs(x) for x in s), default=0))
+except Exception as e:
+    print("none (%s)" % e)
+PY
+)
+length=$((exit_ms - music_ms))
+what="PipeWire without pipewire-pulse"
+if [ "$rc" != 0 ]; then
+    fail "$what: exit code $rc"
+elif [ -s "$work/err" ]; then
+    fail "$what: the program said something on its error stream"
+elif ! [ "$peak" -gt 328 ] 2>/dev/null; then
+    fail "$what: no sound reached the sink (peak $peak; $(cat "$work/record.err"))"
+elif [ $((length - rest39_ms)) -gt 1500 ] || [ $((rest39_ms - length)) -gt 300 ]; then
+    fail "$what: the show lasted $length ms from its start, expected $rest39_ms and its loading"
+else
+    echo "ok: $what: SDL's driver played it (peak $peak), show $length ms (expected $rest39_ms and its loading)"
+fi
 
 [ "$failures" -eq 0 ] || exit 1

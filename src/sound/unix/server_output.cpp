@@ -3,8 +3,16 @@
 // libpulse's asynchronous API on a threaded main loop of its own.
 //
 // The server asks for samples when its buffer has room (the write callback
-// pulls them); its own timing of the stream, interpolated between the
-// automatic updates, says which frame is heard now. The connection to the
+// pulls them); the stream's own timing says which frame is heard now. That
+// is read from the timing reports as they come, not through libpulse's
+// interpolation: PipeWire's PulseAudio server moves the read index a whole
+// graph cycle at a time (186 ms at a quantum of 8192), which throws
+// libpulse's smoothing off by up to a quarter of a second. Each report gives
+// when frame 0 is heard (its time, less the read index, plus the sink's
+// latency); the index can only be ahead of the sound, by up to a cycle, so
+// the latest of those moments over the last two seconds is the one heard
+// (PulseAudio's reports all give the same). The reports are asked for every
+// 40 ms, which samples a cycle often enough. The connection to the
 // server stays while the show plays: when it fails (the server killed) a new
 // one is made about every 300 ms, and whether the server has a sink tells
 // when a stream is worth opening again.
@@ -22,6 +30,10 @@ static const int answer_wait_ms = 2000;
 // How soon a lost connection is retried, and how often the sinks are asked.
 static const pa_usec_t reconnect_usec = 300 * 1000;
 static const pa_usec_t ask_every_usec = 250 * 1000;
+// How often the stream's timing is asked, and how long a report counts.
+static const pa_usec_t timing_every_usec = 40 * 1000;
+static const int64_t origin_window_ns = 2000 * 1000 * 1000LL;
+static const int origins_kept = 64;
 // The buffer asked of the server (its target length): 46 ms at 44100 Hz.
 // PULSE_LATENCY_MSEC, read by libpulse itself, stands instead where it is set.
 static const int target_frames = 2048;
@@ -29,6 +41,13 @@ static const int target_frames = 2048;
 static const char application_name[] = "Quarrymoth";
 static const char icon_name[] = "quarrymoth";
 static const char stream_name[] = "Soundtrack";
+
+// One timing report: when frame 0 of the stream is heard by it, on the
+// monotonic clock, and when the report came.
+struct HeardOrigin {
+    int64_t seen_ns;
+    int64_t origin_ns;
+};
 
 enum ContextState { CONTEXT_NONE, CONTEXT_CONNECTING, CONTEXT_READY, CONTEXT_FAILED };
 enum StreamState { STREAM_NONE, STREAM_CONNECTING, STREAM_READY, STREAM_FAILED };
@@ -38,6 +57,7 @@ struct ServerOutput {
     pa_context *context;     // under the loop's lock
     pa_stream *stream;       // under the loop's lock
     pa_time_event *ask_timer;
+    pa_time_event *timing_timer;
     std::atomic<int> context_state{CONTEXT_NONE};
     std::atomic<int> sink_state{-1};  // 1 a default sink, 0 none, -1 not known
     std::atomic<int> stream_state{STREAM_NONE};
@@ -45,12 +65,72 @@ struct ServerOutput {
     SoundPull pull;
     unsigned generation;
     int64_t written;         // frames handed to this stream (loop thread)
+    // The stream's timing reports (under the loop's lock).
+    HeardOrigin origins[origins_kept];
+    int origins_count;
+    int origins_next;
+    int64_t last_stamp_us;
 };
 static ServerOutput &server = *new ServerOutput();  // never destroyed: its thread may outlive main
 
 static void connect_context();
 
-static int64_t usec_to_frames(pa_usec_t usec) { return static_cast<int64_t>(usec * server.rate / 1000000); }
+// --- the stream's timing (loop thread, or under its lock) ------------------------
+
+// The stream's latest timing report taken in, when it is a new one.
+static void take_timing(pa_stream *s) {
+    const pa_timing_info *info = pa_stream_get_timing_info(s);
+    if (!info || !info->playing || info->read_index_corrupt || info->read_index <= 0) return;
+    int64_t stamp_us = static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec;
+    if (stamp_us == server.last_stamp_us) return;
+    server.last_stamp_us = stamp_us;
+    // The report's time is the wall clock's (the server's, when the two
+    // agree): moved onto the monotonic clock.
+    int64_t now_ns = varnSoundNowNs();
+    int64_t wall_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    int64_t stamp_ns = stamp_us * 1000 - (wall_ns - now_ns);
+    const size_t frame_bytes = 2 * sizeof(float);
+    int64_t read_ns = info->read_index / static_cast<int64_t>(frame_bytes) * 1000000000LL / server.rate;
+    HeardOrigin &o = server.origins[server.origins_next];
+    o.seen_ns = now_ns;
+    o.origin_ns = stamp_ns - read_ns + static_cast<int64_t>(info->sink_usec) * 1000;
+    server.origins_next = (server.origins_next + 1) % origins_kept;
+    if (server.origins_count < origins_kept) server.origins_count++;
+}
+
+// When frame 0 is heard, from the reports of the last two seconds; 0 when
+// there is none.
+static int heard_origin(int64_t now_ns, int64_t *origin_ns) {
+    int found = 0;
+    for (int i = 0; i < server.origins_count; i++) {
+        const HeardOrigin &o = server.origins[i];
+        if (now_ns - o.seen_ns > origin_window_ns) continue;
+        if (!found || o.origin_ns > *origin_ns) *origin_ns = o.origin_ns;
+        found = 1;
+    }
+    return found;
+}
+
+// The frame heard at `now_ns`, 0 before any is known.
+static double heard_frame(int64_t now_ns) {
+    int64_t origin_ns = 0;
+    if (!heard_origin(now_ns, &origin_ns) || now_ns <= origin_ns) return 0;
+    return static_cast<double>(now_ns - origin_ns) * server.rate / 1e9;
+}
+
+static void on_latency_update(pa_stream *s, void *) {
+    if (s == server.stream) take_timing(s);
+}
+
+static void ask_timing(pa_mainloop_api *, pa_time_event *event, const struct timeval *, void *) {
+    if (server.stream && server.stream_state == STREAM_READY) {
+        pa_operation *op = pa_stream_update_timing_info(server.stream, nullptr, nullptr);
+        if (op) pa_operation_unref(op);
+    }
+    pa_context_rttime_restart(server.context, event, pa_rtclock_now() + timing_every_usec);
+}
 
 // --- the stream (loop thread) ----------------------------------------------------
 
@@ -68,8 +148,7 @@ static void on_write(pa_stream *s, size_t bytes, void *) {
         }
         int frames = static_cast<int>(room / frame_bytes);
         // What was handed over before and is not heard yet.
-        pa_usec_t heard_usec = 0;
-        int64_t heard = pa_stream_get_time(s, &heard_usec) >= 0 ? usec_to_frames(heard_usec) : 0;
+        int64_t heard = static_cast<int64_t>(heard_frame(varnSoundNowNs()));
         int64_t queued = server.written - heard;
         server.pull(static_cast<float *>(data), frames, queued > 0 ? queued : 0, varnSoundNowNs(), server.generation);
         if (pa_stream_write(s, data, room, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
@@ -99,9 +178,13 @@ static int connect_stream() {
     if (!s) return 0;
     server.stream = s;
     server.written = 0;
+    server.origins_count = 0;
+    server.origins_next = 0;
+    server.last_stamp_us = 0;
     server.stream_state = STREAM_CONNECTING;
     pa_stream_set_state_callback(s, on_stream_state, nullptr);
     pa_stream_set_write_callback(s, on_write, nullptr);
+    pa_stream_set_latency_update_callback(s, on_latency_update, nullptr);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(target_frames * 2 * sizeof(float));
@@ -109,8 +192,7 @@ static int connect_stream() {
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
-    // Not held monotonic by libpulse: a correction of its interpolation is
-    // seen as it is, and smoothed by the device.
+    // The reports as they come (the device smooths the clock).
     pa_stream_flags_t flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
                                                              PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
                                                              PA_STREAM_NOT_MONOTONIC);
@@ -126,6 +208,7 @@ static void drop_stream() {
     if (!server.stream) return;
     pa_stream_set_state_callback(server.stream, nullptr, nullptr);
     pa_stream_set_write_callback(server.stream, nullptr, nullptr);
+    pa_stream_set_latency_update_callback(server.stream, nullptr, nullptr);
     pa_stream_disconnect(server.stream);
     pa_stream_unref(server.stream);
     server.stream = nullptr;
@@ -182,7 +265,9 @@ static void drop_and_retry() {
     }
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(server.loop);
     if (server.ask_timer) api->time_free(server.ask_timer);
+    if (server.timing_timer) api->time_free(server.timing_timer);
     server.ask_timer = nullptr;
+    server.timing_timer = nullptr;
     drop_listing();
     if (server.context) {
         pa_context_set_state_callback(server.context, nullptr, nullptr);
@@ -200,6 +285,7 @@ static void on_context_state(pa_context *context, void *) {
     if (state == PA_CONTEXT_READY) {
         server.context_state = CONTEXT_READY;
         server.ask_timer = pa_context_rttime_new(context, pa_rtclock_now(), ask_sinks, nullptr);
+        server.timing_timer = pa_context_rttime_new(context, pa_rtclock_now(), ask_timing, nullptr);
     } else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
         drop_and_retry();
     }
@@ -268,13 +354,16 @@ static void server_finish() {
     drop_stream();
     if (server.context) {
         pa_context_set_state_callback(server.context, nullptr, nullptr);
-        if (server.ask_timer) pa_threaded_mainloop_get_api(server.loop)->time_free(server.ask_timer);
+        pa_mainloop_api *api = pa_threaded_mainloop_get_api(server.loop);
+        if (server.ask_timer) api->time_free(server.ask_timer);
+        if (server.timing_timer) api->time_free(server.timing_timer);
         drop_listing();
         pa_context_disconnect(server.context);
         pa_context_unref(server.context);
     }
     server.context = nullptr;
     server.ask_timer = nullptr;
+    server.timing_timer = nullptr;
     pa_threaded_mainloop_unlock(server.loop);
     // The loop thread only waits in poll() or runs the short callbacks above
     // (a pull decodes one buffer).
@@ -338,16 +427,15 @@ static int server_ready() { return server.context_state == CONTEXT_READY && serv
 static int server_heard(double *frame, int64_t *at_ns) {
     if (!server.loop) return 0;
     pa_threaded_mainloop_lock(server.loop);
-    pa_usec_t usec = 0;
-    int known = server.stream && server.stream_state == STREAM_READY && pa_stream_get_time(server.stream, &usec) >= 0;
     *at_ns = varnSoundNowNs();
+    int known = server.stream && server.stream_state == STREAM_READY;
+    if (known) take_timing(server.stream);
+    double heard = known ? heard_frame(*at_ns) : 0;
     int64_t written = server.written;
     pa_threaded_mainloop_unlock(server.loop);
     // 0 until the first frame is heard (while the buffer fills).
-    if (!known || usec == 0) return 0;
-    // The interpolation runs on while the server waits for data (a stream
-    // starved): nothing past what was written can be heard.
-    double heard = static_cast<double>(usec) * server.rate / 1e6;
+    if (heard <= 0) return 0;
+    // A starved stream: nothing past what was written can be heard.
     *frame = heard < written ? heard : static_cast<double>(written);
     return 1;
 }
