@@ -3,8 +3,8 @@
 // seek of a pattern, as the keys make it), through the screen's limiter and
 // then the analyser. The fade to each new place and the history carried
 // over keep every rate within the limits; a limiter that started afresh at
-// every key (its history reset, as a seek once did) lets the jumps through
-// as flashes, and the analyser fails it.
+// every key and took no jump for a seek (as the show once did: no fade, no
+// history) lets the jumps through as flashes, and the analyser fails it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,16 +32,16 @@ TEST(SeekKeys, NoRateOfPatternKeysFailsTheAnalyser) {
     reduce_flashing = 1;
     std::vector<uint8_t> rgb(3 * W * H);
     // The keys jump between two patterns: in the hall with the words and
-    // the beat flashes, and in the tunnel, whose own lights flash near the
-    // limit (where a limiter started afresh at each key lets them through
-    // on top of the jumps).
+    // the beat flashes, and between the tunnel and the hall, pictures far
+    // apart in light (where a limiter without the fade and the history lets
+    // each jump through as half a flash).
     struct Case {
         float place;      // the first pattern
         float keys;       // presses a second
-        int reset;        // 1: the history reset at every key
+        int fresh;        // 1: the history reset at every key and no fade
         int want_failed;  // 1: the analyser fails the frames
         int seconds;
-    } cases[] = {{7, 2, 0, 0, 5}, {7, 3, 0, 0, 5}, {7, 5, 0, 0, 5}, {4.25f, 3, 0, 0, 4}, {4.25f, 3, 1, 1, 4}};
+    } cases[] = {{7, 2, 0, 0, 5}, {7, 3, 0, 0, 5}, {7, 5, 0, 0, 5}, {4.25f, 5, 0, 0, 3}, {4.25f, 5, 1, 1, 3}};
     for (const Case &c : cases) {
         const float keys = c.keys;
         FlashAnalysis analysis;
@@ -56,11 +56,12 @@ TEST(SeekKeys, NoRateOfPatternKeysFailsTheAnalyser) {
             if (due > pressed) {
                 t += pressed % 2 == 0 ? 1.0f : -1.0f;  // Right, then Left
                 pressed = due;
-                if (c.reset) varnFlashLimiterReset();
+                if (c.fresh) varnFlashLimiterReset();
             }
             varnSeekMs(varnPatternsToMs(t, music_tempo));
             show_timeline_at(t);
-            varnFlashLimitFrame((t - last) * 16 * 60 / SHOW_TEMPO);
+            // A fresh limiter is told one frame went by, so it fades nothing.
+            varnFlashLimitFrame((c.fresh ? frame : t - last) * 16 * 60 / SHOW_TEMPO);
             last = t;
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
@@ -69,7 +70,7 @@ TEST(SeekKeys, NoRateOfPatternKeysFailsTheAnalyser) {
         }
         flash_verdict_finish(&verdict);
         EXPECT_EQ(verdict.failures != FLASH_PASS, c.want_failed)
-            << keys << " keys a second from pattern " << c.place << (c.reset ? ", the history reset at each" : "")
+            << keys << " keys a second from pattern " << c.place << (c.fresh ? ", the limiter afresh at each" : "")
             << ": " << verdict.failed_frames << " frames fail, peak " << verdict.peak_transitions / 2.0
             << " flashes a second, " << verdict.peak_tile_transitions / 2.0 << " in a tile";
         EXPECT_GE(pressed, static_cast<int>(keys * c.seconds) - 1);
