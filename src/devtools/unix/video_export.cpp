@@ -276,8 +276,10 @@ static void guard_tell_group(pid_t group) {
     _exit(0);
 }
 
-// Starts the guard (worker 0, before the temporary file exists); without
-// one (no process to be had) the video goes on as before.
+// Starts the guard (worker 0, before the temporary file exists; as soon as
+// a video is under way, when the process holds little memory, for a
+// forked process shares all of it); without one (no process to be had)
+// the video goes on as before.
 static void guard_start() {
     if (guard_fd >= 0) return;
     int fds[2];
@@ -289,6 +291,7 @@ static void guard_start() {
         return;
     }
     if (pid == 0) {
+        prctl(PR_SET_NAME, "video guard");
         struct sigaction action = {};
         action.sa_handler = SIG_IGN;
         sigemptyset(&action.sa_mask);
@@ -517,6 +520,7 @@ static void prepare_video() {
     encoder.state = VIDEO_PREPARED;
     varnSetCleanupHook(stop_on_fatal);
     arm_crash_stop();
+    guard_start();  // here while the process is small: before loading, helpers and threads
 }
 
 // --- waiting for children ----------------------------------------------------
@@ -626,6 +630,9 @@ void varnVideoStartWorkers(int count) {
             close(fds[v][0]);
             if (v != w) close(fds[v][1]);
         }
+        if (guard_fd >= 0) close(guard_fd);  // worker 0's alone: its end is the guard's signal
+        guard_fd = -1;
+        guard_pid = 0;
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(VARN_EXIT_FATAL);
         signal(SIGINT, SIG_IGN);   // worker 0 ends the video on Ctrl+C
@@ -843,7 +850,8 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
                              POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     // A dead encoder (or guard) shows as a failed write, not as a signal.
     signal(SIGPIPE, SIG_IGN);
-    // The guard first, so that no file or encoder outlives this process.
+    // The guard first (started with the video already, unless the caller
+    // skipped the helpers' start), so that no file or encoder outlives this process.
     guard_start();
     // The temporary file and the encoder come into being together, as far as
     // the stop path can tell.
