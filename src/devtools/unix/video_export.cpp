@@ -314,7 +314,8 @@ static void guard_start() {
     guard_pid = pid;
 }
 
-// Ends the guard once the video is dealt with, and waits for it.
+// Ends the guard once the video is dealt with, and waits for it (from the
+// stop path too: async-signal-safe).
 static void guard_end() {
     if (guard_fd < 0) return;
     close(guard_fd);
@@ -432,6 +433,7 @@ static void stop_now(const char *reason) {
     }
     if (encoder.state != VIDEO_DONE) put_stopped(&t);
     encoder.state = VIDEO_NONE;
+    guard_end();  // told all it needs: it ends at once, and is waited for
     write_text(&t);
 }
 
