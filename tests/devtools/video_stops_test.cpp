@@ -448,35 +448,40 @@ TEST_F(FakeEncoder, AFrameOfAnotherSizeIsRefused) {
 // Frames from three processes reach the file in their order whatever order
 // the processes finish them in (helper 1 draws slowly, helper 2 is ahead),
 // as made and through the limiter's thread, where frames that flash
-// nowhere go out byte for byte.
+// nowhere go out byte for byte; small frames, and frames eight times the
+// pipes' room, which every read and write takes in parts.
 TEST_F(FakeEncoder, HelpersFramesReachTheFileInOrder) {
-    enum { W = 96, H = 54, JOBS = 3, FRAMES = 20 };
-    size_t frame = static_cast<size_t>(W) * H * video_bytes_per_pixel;
-    for (int reduce = 0; reduce < 2; reduce++) {
-        fake_ffmpeg("cat > \"$out\"");
-        std::string err;
-        EXPECT_EQ(in_child([&] {
-            reduce_flashing = reduce;
-            varnVideoStartWorkers(JOBS);
-            start_video(target, FRAMES, W, H);
-            std::vector<unsigned char> pixels(frame);
-            for (int n = video_worker; n < FRAMES && !varnVideoStopped(); n += JOBS) {
-                if (video_worker == 1) usleep(20000);
-                std::fill(pixels.begin(), pixels.end(), 90);
-                unsigned char *top = &pixels[frame - static_cast<size_t>(W) * video_bytes_per_pixel];
-                top[0] = static_cast<unsigned char>(n);  // the frame's number in its first pixel
-                varnVideoWriteFrame(pixels.data(), W, H);
-            }
-            if (video_worker > 0) _exit(0);
-            varnVideoFinish();
-        }, &err), 0) << err;
-        std::string video = contents(target);
-        ASSERT_EQ(video.size(), FRAMES * frame) << err;
-        for (int n = 0; n < FRAMES; n++)
-            EXPECT_EQ(static_cast<unsigned char>(video[n * frame]), n) << (reduce ? "reduced" : "as made");
-        EXPECT_EQ(static_cast<unsigned char>(video[frame - 1]), 90) << "the rest of frame 0 as drawn";
-        write_file(target, old_video);
-    }
+    enum { JOBS = 3 };
+    struct Case {
+        int width, height, frames;
+    } cases[] = {{96, 54, 20}, {1921, 1081, 7}};
+    for (const Case &c : cases)
+        for (int reduce = 0; reduce < 2; reduce++) {
+            fake_ffmpeg("cat > \"$out\"");
+            std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                (reduce ? ", reduced" : ", as made"), err;
+            size_t row = static_cast<size_t>(c.width) * video_bytes_per_pixel, frame = row * c.height;
+            EXPECT_EQ(in_child([&] {
+                reduce_flashing = reduce;
+                varnVideoStartWorkers(JOBS);
+                start_video(target, c.frames, c.width, c.height);
+                std::vector<unsigned char> pixels(frame);
+                for (int n = video_worker; n < c.frames && !varnVideoStopped(); n += JOBS) {
+                    if (video_worker == 1) usleep(20000);
+                    std::fill(pixels.begin(), pixels.end(), 90);
+                    pixels[frame - row] = static_cast<unsigned char>(n);  // the frame's number in its first pixel
+                    varnVideoWriteFrame(pixels.data(), c.width, c.height);
+                }
+                if (video_worker > 0) _exit(0);
+                varnVideoFinish();
+            }, &err), 0) << label << ": " << err;
+            std::string video = contents(target);
+            ASSERT_EQ(video.size(), c.frames * frame) << label << ": " << err;
+            for (int n = 0; n < c.frames; n++)
+                EXPECT_EQ(static_cast<unsigned char>(video[n * frame]), n) << label;
+            EXPECT_EQ(static_cast<unsigned char>(video[frame - 1]), 90) << label << ": the rest of frame 0";
+            write_file(target, old_video);
+        }
 }
 
 // An encoder that takes no frame, or has not ended, for longer than the
