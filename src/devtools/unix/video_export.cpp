@@ -305,7 +305,11 @@ static void guard_start() {
         // Its pipe as its input, every other file closed (above all the
         // encoder's pipe, were one open: the encoder must see its end).
         if (dup2(fds[0], 0) != 0) _exit(0);
-        if (syscall(SYS_close_range, 1U, ~0U, 0U) != 0)
+        int closed = 0;
+#ifdef SYS_close_range
+        closed = syscall(SYS_close_range, 1U, ~0U, 0U) == 0;
+#endif
+        if (!closed)
             for (int fd = 1; fd < 65536; fd++) close(fd);
         guard_run(0);
     }
