@@ -345,18 +345,23 @@ bool group_alive(pid_t group) {
 // temporary file, at any point of the video (with the limiter's thread and
 // with helpers too), and the old file stays as it was.
 TEST_F(FakeEncoder, AKilledExportLeavesNoTemporaryFileAndNoEncoder) {
+    // The second encoder goes on after its input ends (as ffmpeg moving a
+    // long file's index): only the guard's kill ends it.
+    const char *copies = "cat > \"$out\"", *lingers = "cat > \"$out\"; exec sleep 600";
     struct Case {
         const char *name;
         int reduce, jobs, frames;
+        const char *encoder;
     } cases[] = {
-        {"before the first frame", 0, 1, 0},
-        {"mid-video", 0, 1, 3},
-        {"with the limiter's thread", 1, 1, 3},
-        {"with a helper", 0, 2, 2},
-        {"with a helper and the limiter's thread", 1, 2, 2},
+        {"before the first frame", 0, 1, 0, copies},
+        {"mid-video", 0, 1, 3, copies},
+        {"mid-video, the encoder finishing its file", 0, 1, 3, lingers},
+        {"with the limiter's thread", 1, 1, 3, lingers},
+        {"with a helper", 0, 2, 2, copies},
+        {"with a helper and the limiter's thread", 1, 2, 2, lingers},
     };
     for (const Case &c : cases) {
-        fake_ffmpeg("cat > \"$out\"");
+        fake_ffmpeg(c.encoder);
         unlink((dir + "/ffmpeg.pid").c_str());
         std::string err;
         int status = in_child([&] {
