@@ -28,7 +28,6 @@
 #include "devtools/render_progress.h"
 #include "devtools/video_export.h"
 #include "devtools/video_quality.h"
-#include "gfx/flash_limiter.h"
 #include "platform/display.h"
 
 namespace {
