@@ -183,8 +183,9 @@ void varnVideoCheck(const char *output) {
 // --- the guard ---------------------------------------------------------------
 //
 // A SIGKILL (or the kernel's out-of-memory killer) gives worker 0 no chance
-// to clean up. A small process forked just before the encoder holds the
-// reading end of a pipe that only worker 0 writes to; worker 0 tells it the
+// to clean up. A small process forked as the video starts (before loading,
+// helpers and threads) holds the reading end of a pipe that only worker 0
+// writes to; worker 0 tells it the
 // temporary file as it is made and the encoder's process group as it is
 // spawned, and that each is dealt with as soon as it is (the file renamed or
 // removed, the encoder killed or ended and about to be reaped: a group is
