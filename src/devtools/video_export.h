@@ -12,7 +12,9 @@
 // ffmpeg writes a temporary file beside the video ("show.part-XXXXXX.mp4",
 // made new with the mode a new file gets), renamed over the video once
 // ffmpeg has ended well with at least one frame in it; otherwise it goes and
-// a file already there stays as it was.
+// a file already there stays as it was. A guard process started beside the
+// encoder kills it and removes the temporary file when this program dies
+// without having dealt with them (SIGKILL: no clean-up of its own runs).
 //
 // How a video stops. The encoder runs in its own process group: Ctrl+C
 // reaches only this program, which stops rendering after the round of

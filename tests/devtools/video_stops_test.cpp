@@ -4,7 +4,9 @@
 // encoder or a fatal error kills the encoder and removes its file while an
 // encoder at work is waited for, a failure is never reported as success, a
 // helper's own error reaches the user, and an error starts on its own line
-// after the progress bar.
+// after the progress bar; a killed program leaves neither file nor encoder;
+// and frames of any size reach the file whole and in order, through the
+// limiter's thread and from helpers that finish out of turn.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <signal.h>
@@ -316,6 +318,174 @@ TEST_F(FakeEncoder, ACrashRemovesTheTemporaryFile) {
         expect_old_file_alone(c.name);
         kill_encoder();
     }
+}
+
+// 1 while any process of group `group` lives (zombies do not count).
+bool group_alive(pid_t group) {
+    bool alive = false;
+    DIR *d = opendir("/proc");
+    while (struct dirent *e = d ? readdir(d) : nullptr) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        std::vector<unsigned char> bytes = varnTestReadFile(std::string("/proc/") + e->d_name + "/stat");
+        std::string stat(bytes.begin(), bytes.end());
+        size_t paren = stat.rfind(')');
+        char state = 0;
+        int parent = 0, pgrp = 0;
+        if (paren == std::string::npos || sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &parent, &pgrp) != 3)
+            continue;
+        if (pgrp == group && state != 'Z') alive = true;
+    }
+    if (d) closedir(d);
+    return alive;
+}
+
+// A program killed outright (SIGKILL, the out-of-memory killer) can clean up
+// nothing itself: its guard process kills the encoder and removes the
+// temporary file, at any point of the video (with the limiter's thread and
+// with helpers too), and the old file stays as it was.
+TEST_F(FakeEncoder, AKilledExportLeavesNoTemporaryFileAndNoEncoder) {
+    // The second encoder goes on after its input ends (as ffmpeg moving a
+    // long file's index): only the guard's kill ends it.
+    const char *copies = "cat > \"$out\"", *lingers = "cat > \"$out\"; exec sleep 600";
+    struct Case {
+        const char *name;
+        int reduce, jobs, frames;
+        const char *encoder;
+    } cases[] = {
+        {"before the first frame", 0, 1, 0, copies},
+        {"mid-video", 0, 1, 3, copies},
+        {"mid-video, the encoder finishing its file", 0, 1, 3, lingers},
+        {"with the limiter's thread", 1, 1, 3, lingers},
+        {"with a helper", 0, 2, 2, copies},
+        {"with a helper and the limiter's thread", 1, 2, 2, lingers},
+    };
+    for (const Case &c : cases) {
+        fake_ffmpeg(c.encoder);
+        unlink((dir + "/ffmpeg.pid").c_str());
+        std::string err;
+        int status = in_child([&] {
+            reduce_flashing = c.reduce;
+            varnVideoStartWorkers(c.jobs);
+            int helper_frames = c.jobs > 1 ? c.frames / 2 : 0;  // frame 1 of the two
+            if (video_worker > 0) {
+                render(target, helper_frames, 10);
+                pause();  // killed with worker 0
+                _exit(0);
+            }
+            start_video(target, 10);
+            // The encoder has started and made its file before the kill.
+            for (int i = 0; i < 2000 && contents(dir + "/ffmpeg.pid").empty(); i++) usleep(5000);
+            write_frames(c.frames - helper_frames);
+            raise(SIGKILL);
+        }, &err);
+        EXPECT_EQ(status, 128 + SIGKILL) << c.name << ": " << err;
+        pid_t group = atoi(contents(dir + "/ffmpeg.pid").c_str());
+        ASSERT_GT(group, 0) << c.name << ": the encoder never started: " << err;
+        // A couple of seconds is plenty; the limit only catches a guard that never acts.
+        bool tidy = false;
+        for (int i = 0; i < 400 && !tidy; i++) {
+            tidy = files() == std::vector<std::string>{"show.mp4"} && !group_alive(group);
+            if (!tidy) usleep(50000);
+        }
+        EXPECT_FALSE(group_alive(group)) << c.name << ": the encoder outlived the program";
+        expect_old_file_alone(c.name);
+        kill(-group, SIGKILL);
+    }
+}
+
+// A reduced video's frames at sizes no grid divides (1080 rows in 12 cells
+// of 90, 48 samples of 22.5; 1081 and 1921 in none; a row or a column
+// alone): full frames of black and white by turns, so that the limiter
+// spends the budget and dims over the whole picture. Every byte of every
+// frame reaches the file, rows top first; the sanitizer build sees any
+// sample, cell or blend reaching past a frame, a slot or the history.
+TEST_F(FakeEncoder, ReducedFramesOfAnySizeReachTheFileWhole) {
+    struct Size {
+        int width, height;
+    } sizes[] = {{1920, 1080}, {1366, 768}, {1921, 1081}, {2, 2}, {1, 1}, {641, 1}, {1, 481}};
+    enum { FRAMES = 14 };
+    for (const Size &z : sizes) {
+        fake_ffmpeg("cat > \"$out\"");
+        std::string label = std::to_string(z.width) + "x" + std::to_string(z.height), err;
+        size_t frame = static_cast<size_t>(z.width) * z.height * video_bytes_per_pixel;
+        EXPECT_EQ(in_child([&] {
+            reduce_flashing = 1;
+            start_video(target, FRAMES, z.width, z.height);
+            std::vector<unsigned char> pixels(frame);
+            for (int n = 0; n < FRAMES; n++) {
+                std::fill(pixels.begin(), pixels.end(), n % 2 ? 255 : 0);
+                varnVideoWriteFrame(pixels.data(), z.width, z.height);
+            }
+            varnVideoFinish();
+        }, &err), 0) << label << ": " << err;
+        std::string video = contents(target);
+        ASSERT_EQ(video.size(), FRAMES * frame) << label << ": " << err;
+        int dimmed = 0;
+        for (int n = 0; n < FRAMES; n++) {
+            const unsigned char *f = reinterpret_cast<const unsigned char *>(video.data()) + n * frame;
+            if (n % 2 && f[frame - 2] != 255) dimmed++;  // a white frame's last red (alpha is kept)
+        }
+        if (frame >= 4 * 64 * 48) {
+            EXPECT_GT(dimmed, 0) << label << ": the limiter never acted";
+        }
+        write_file(target, old_video);
+    }
+}
+
+// A frame of another size than the video's is refused, before it reaches a
+// slot sized for the video's.
+TEST_F(FakeEncoder, AFrameOfAnotherSizeIsRefused) {
+    fake_ffmpeg("cat > \"$out\"");
+    for (int reduce = 0; reduce < 2; reduce++) {
+        std::string err;
+        EXPECT_EQ(in_child([&] {
+            reduce_flashing = reduce;
+            start_video(target, 10);
+            write_frames(1);
+            write_frames(1, SMALL_W + 1, SMALL_H + 1);
+        }, &err), VARN_EXIT_FATAL) << err;
+        EXPECT_TRUE(has(err, "quarrymoth: a frame of 65x49 in a 64x48 video\n")) << err;
+        expect_old_file_alone(reduce ? "reduced" : "as made");
+    }
+}
+
+// Frames from three processes reach the file in their order whatever order
+// the processes finish them in (helper 1 draws slowly, helper 2 is ahead),
+// as made and through the limiter's thread, where frames that flash
+// nowhere go out byte for byte; small frames, and frames eight times the
+// pipes' room, which every read and write takes in parts.
+TEST_F(FakeEncoder, HelpersFramesReachTheFileInOrder) {
+    enum { JOBS = 3 };
+    struct Case {
+        int width, height, frames;
+    } cases[] = {{96, 54, 20}, {1921, 1081, 7}};
+    for (const Case &c : cases)
+        for (int reduce = 0; reduce < 2; reduce++) {
+            fake_ffmpeg("cat > \"$out\"");
+            std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                (reduce ? ", reduced" : ", as made"), err;
+            size_t row = static_cast<size_t>(c.width) * video_bytes_per_pixel, frame = row * c.height;
+            EXPECT_EQ(in_child([&] {
+                reduce_flashing = reduce;
+                varnVideoStartWorkers(JOBS);
+                start_video(target, c.frames, c.width, c.height);
+                std::vector<unsigned char> pixels(frame);
+                for (int n = video_worker; n < c.frames && !varnVideoStopped(); n += JOBS) {
+                    if (video_worker == 1) usleep(20000);
+                    std::fill(pixels.begin(), pixels.end(), 90);
+                    pixels[frame - row] = static_cast<unsigned char>(n);  // the frame's number in its first pixel
+                    varnVideoWriteFrame(pixels.data(), c.width, c.height);
+                }
+                if (video_worker > 0) _exit(0);
+                varnVideoFinish();
+            }, &err), 0) << label << ": " << err;
+            std::string video = contents(target);
+            ASSERT_EQ(video.size(), c.frames * frame) << label << ": " << err;
+            for (int n = 0; n < c.frames; n++)
+                EXPECT_EQ(static_cast<unsigned char>(video[n * frame]), n) << label;
+            EXPECT_EQ(static_cast<unsigned char>(video[frame - 1]), 90) << label << ": the rest of frame 0";
+            write_file(target, old_video);
+        }
 }
 
 // An encoder that takes no frame, or has not ended, for longer than the

@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,12 +63,13 @@ struct VideoEncoder {
     char target[PATH_MAX];                 // the file replaced: output with its symbolic links resolved
     char temp[PATH_MAX + 32];              // the file ffmpeg writes, next to the target
     int fps;
+    int width, height;                     // every frame's size, as the encoder was told
     int total_frames;
     volatile sig_atomic_t frames_written;
     double started;                        // seconds, varnClockMs() / 1000
     double cpu_seconds;                    // the encoder's processor time, once it has ended
 };
-static VideoEncoder encoder = {VIDEO_NONE, -1, -1, "", "", "", 0, 0, 0, 0.0, 0.0};
+static VideoEncoder encoder = {VIDEO_NONE, -1, -1, "", "", "", 0, 0, 0, 0, 0, 0.0, 0.0};
 
 int video_worker = 0;
 int video_workers = 1;
@@ -178,6 +180,157 @@ void varnVideoCheck(const char *output) {
     memcpy(encoder.target, target, sizeof target);
 }
 
+// --- the guard ---------------------------------------------------------------
+//
+// A SIGKILL (or the kernel's out-of-memory killer) gives worker 0 no chance
+// to clean up. A small process forked as the video starts (before loading,
+// helpers and threads) holds the reading end of a pipe that only worker 0
+// writes to; worker 0 tells it the
+// temporary file as it is made and the encoder's process group as it is
+// spawned, and that each is dealt with as soon as it is (the file renamed or
+// removed, the encoder killed or ended and about to be reaped: a group is
+// never killed after its number may have been given to another). When the
+// pipe ends with either still told, worker 0 has died: the guard kills the
+// group and removes the file, then ends. It ignores the terminal's signals
+// (Ctrl+C, a closed terminal) and holds no other file: the encoder sees the
+// end of its input as before. Messages: 'F' and the file's name with its
+// NUL, 'G' and the group's number, 'f' (file dealt with), 'g' (group gone).
+// Only async-signal-safe calls, on both sides: the stop path tells it from a
+// signal handler, and the guard starts in a child of a threaded process.
+
+// The signals a crash comes by (see on_crash below).
+static const int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+static int guard_fd = -1;                    // worker 0's writing end; -1: no guard
+static volatile sig_atomic_t guard_pid = 0;  // until waited for
+
+static void guard_write(const void *data, size_t size) {
+    const char *p = static_cast<const char *>(data);
+    while (guard_fd >= 0 && size > 0) {
+        ssize_t n = write(guard_fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the guard has gone (SIGPIPE is ignored): nothing more to tell
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+static void guard_say(char what) { guard_write(&what, 1); }
+
+static void guard_tell_file(const char *path) {
+    guard_say('F');
+    guard_write(path, strlen(path) + 1);
+}
+
+static void guard_tell_group(pid_t group) {
+    guard_say('G');
+    guard_write(&group, sizeof group);
+}
+
+// The guard's life: read what worker 0 tells until the pipe ends.
+[[noreturn]] static void guard_run(int fd) {
+    static char file[sizeof encoder.temp];
+    size_t length = 0;
+    int have_file = 0, reading_name = 0;
+    pid_t group = 0;
+    unsigned char group_bytes[sizeof(pid_t)];
+    size_t group_got = sizeof group_bytes;  // sizeof: not reading a group's number
+    for (;;) {
+        unsigned char buffer[512];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; i++) {
+            unsigned char c = buffer[i];
+            if (reading_name) {
+                if (c == '\0') {
+                    file[length] = '\0';
+                    reading_name = 0;
+                    have_file = 1;
+                } else if (length + 1 < sizeof file) {
+                    file[length++] = static_cast<char>(c);
+                }
+            } else if (group_got < sizeof group_bytes) {
+                group_bytes[group_got++] = c;
+                if (group_got == sizeof group_bytes) memcpy(&group, group_bytes, sizeof group);
+            } else if (c == 'F') {
+                reading_name = 1;
+                have_file = 0;
+                length = 0;
+            } else if (c == 'G') {
+                group_got = 0;
+                group = 0;
+            } else if (c == 'f') {
+                have_file = 0;
+            } else if (c == 'g') {
+                group = 0;
+            }
+        }
+    }
+    // Worker 0 has gone without saying the encoder and its file were dealt with.
+    if (group > 0 && group_got == sizeof group_bytes) {
+        kill(-group, SIGKILL);
+        struct timespec settle = {0, 50000000};  // the encoder's last write lands before the file goes
+        nanosleep(&settle, nullptr);
+    }
+    if (have_file && file[0]) unlink(file);
+    _exit(0);
+}
+
+// Starts the guard (worker 0, before the temporary file exists; as soon as
+// a video is under way, when the process holds little memory, for a
+// forked process shares all of it); without one (no process to be had)
+// the video goes on as before.
+static void guard_start() {
+    if (guard_fd >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    if (pid == 0) {
+        prctl(PR_SET_NAME, "video guard");
+        struct sigaction action = {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
+            sigaction(sig, &action, nullptr);
+        action.sa_handler = SIG_DFL;
+        for (int sig : crash_signals) sigaction(sig, &action, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // Its pipe as its input, every other file closed (above all the
+        // encoder's pipe, were one open: the encoder must see its end).
+        if (dup2(fds[0], 0) != 0) _exit(0);
+        int closed = 0;
+#ifdef SYS_close_range
+        closed = syscall(SYS_close_range, 1U, ~0U, 0U) == 0;
+#endif
+        if (!closed)
+            for (int fd = 1; fd < 65536; fd++) close(fd);
+        guard_run(0);
+    }
+    close(fds[0]);
+    guard_fd = fds[1];
+    guard_pid = pid;
+}
+
+// Ends the guard once the video is dealt with, and waits for it (from the
+// stop path too: async-signal-safe).
+static void guard_end() {
+    if (guard_fd < 0) return;
+    close(guard_fd);
+    guard_fd = -1;
+    pid_t pid = guard_pid;
+    guard_pid = 0;
+    while (pid > 0 && waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // --- stopping at once --------------------------------------------------------
 //
 // A second Ctrl+C, a fatal error or an encoder that stalls stops the video at
@@ -254,9 +407,12 @@ static void put_stopped(PlainText *t) {
     put(t, "\n");
 }
 
+// The encoder (`group`: its whole process group, the guard told it is gone
+// before its number is free) or a helper.
 static void kill_and_reap(pid_t pid, int group) {
     if (pid <= 0) return;
     if (!group || kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
+    if (group) guard_say('g');
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
 }
@@ -276,9 +432,13 @@ static void stop_now(const char *reason) {
         kill_and_reap(helpers[w].pid, 0);
         helpers[w].pid = 0;
     }
-    if (encoder.state == VIDEO_ENCODING) unlink(encoder.temp);
+    if (encoder.state == VIDEO_ENCODING) {
+        unlink(encoder.temp);
+        guard_say('f');
+    }
     if (encoder.state != VIDEO_DONE) put_stopped(&t);
     encoder.state = VIDEO_NONE;
+    guard_end();  // told all it needs: it ends at once, and is waited for
     write_text(&t);
 }
 
@@ -331,7 +491,6 @@ static void stop_on_fatal() {
 // temporary file removed, one line saying what was kept. Then the signal
 // goes on to what was there before (the default: the process ends by it; a
 // sanitizer's handler: its report). Only the calls a signal handler may make.
-static const int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 static struct sigaction crash_before[sizeof crash_signals / sizeof crash_signals[0]];
 
 static void on_crash(int sig) {
@@ -368,6 +527,7 @@ static void prepare_video() {
     encoder.state = VIDEO_PREPARED;
     varnSetCleanupHook(stop_on_fatal);
     arm_crash_stop();
+    guard_start();  // here while the process is small: before loading, helpers and threads
 }
 
 // --- waiting for children ----------------------------------------------------
@@ -381,6 +541,13 @@ static int wait_child(volatile sig_atomic_t *pid_slot, int *status, double *cpu,
     for (;;) {
         struct rusage usage = {};
         begin_change();
+        // The encoder's guard hears it has ended while its number is still its own.
+        if (pid_slot == &encoder.pid && *pid_slot > 0) {
+            siginfo_t info = {};
+            if (waitid(P_PID, static_cast<id_t>(*pid_slot), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == *pid_slot)
+                guard_say('g');
+        }
         pid_t r = wait4(*pid_slot, status, WNOHANG, &usage);
         int error = errno;
         if (r > 0 || (r < 0 && error != EINTR)) *pid_slot = r > 0 ? 0 : -1;
@@ -470,6 +637,9 @@ void varnVideoStartWorkers(int count) {
             close(fds[v][0]);
             if (v != w) close(fds[v][1]);
         }
+        if (guard_fd >= 0) close(guard_fd);  // worker 0's alone: its end is the guard's signal
+        guard_fd = -1;
+        guard_pid = 0;
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(VARN_EXIT_FATAL);
         signal(SIGINT, SIG_IGN);   // worker 0 ends the video on Ctrl+C
@@ -652,6 +822,8 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     if (video_worker > 0) {
         encoder.pipe_fd = helper_frame_fd;
         encoder.total_frames = total_frames;
+        encoder.width = job->width;
+        encoder.height = job->height;
         // What it said while loading, worker 0 said too: from here on, its own.
         if (helper_logging && ftruncate(2, 0) != 0) {
         }
@@ -683,6 +855,11 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A dead encoder (or guard) shows as a failed write, not as a signal.
+    signal(SIGPIPE, SIG_IGN);
+    // The guard first (started with the video already, unless the caller
+    // skipped the helpers' start), so that no file or encoder outlives this process.
+    guard_start();
     // The temporary file and the encoder come into being together, as far as
     // the stop path can tell.
     begin_change();
@@ -690,13 +867,18 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     int error = made ? 0 : errno;
     pid_t pid = -1;
     if (made) {
+        guard_tell_file(encoder.temp);
         arguments.back() = encoder.temp;
         for (std::string &s : arguments) argv.push_back(&s[0]);
         argv.push_back(nullptr);
         error = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
-        if (error != 0) unlink(encoder.temp);
+        if (error != 0) {
+            unlink(encoder.temp);
+            guard_say('f');
+        }
     }
     if (error == 0) {
+        guard_tell_group(pid);
         encoder.pid = pid;
         encoder.frames_written = 0;
         encoder.state = VIDEO_ENCODING;
@@ -715,11 +897,11 @@ void varnVideoStart(const VideoJob *job, int total_frames) {
     // default. Non-blocking, so that a stalled encoder is noticed.
     fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    // A dead encoder shows as a failed write, not as a signal.
-    signal(SIGPIPE, SIG_IGN);
     encoder.pipe_fd = fds[1];
     encoder.fps = job->fps;
     encoder.total_frames = total_frames;
+    encoder.width = job->width;
+    encoder.height = job->height;
     encoder.started = now_seconds();
     varnProgressStart("video", total_frames);
 }
@@ -989,6 +1171,10 @@ static int relay_frame(int w, size_t size) {
 
 void varnVideoWriteFrame(unsigned char *pixels, int width, int height) {
     if (encoder.pipe_fd < 0) return;
+    // The limiter's slots, the helpers' frames and the encoder's stream all
+    // have the video's size: a frame of another would overrun them.
+    if (width != encoder.width || height != encoder.height)
+        varnFatalf("a frame of %dx%d in a %dx%d video", width, height, encoder.width, encoder.height);
     if (video_worker > 0) {
         // The pipe to worker 0 only fails when worker 0 has gone: go quietly.
         if (!write_rows(encoder.pipe_fd, pixels, width, height)) _exit(VARN_EXIT_FATAL);
@@ -1044,6 +1230,8 @@ static int keep_or_remove() {
     } else {
         unlink(encoder.temp);
     }
+    // Renamed, removed, or (the rename failed) kept where the message says.
+    guard_say('f');
     encoder.state = VIDEO_DONE;
     end_change();
     if (encoder.frames_written > 0 && !kept)
@@ -1095,6 +1283,7 @@ void varnVideoFinish() {
         fputs(t.s, stderr);
         encoder.state = VIDEO_DONE;
     }
+    guard_end();
     end_helpers(complete);
     if (encoding) {
         // Where the time went: this program (loading, rendering, reading back) and the encoder.
