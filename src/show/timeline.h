@@ -41,7 +41,8 @@ extern int timeline_fast_path;
 
 void show_timeline();
 // Draws, once, every fold of passes the show's frames can meet (glow chain
-// steps, the letterbox composite with its layers), so that the renderer has
+// steps, the letterbox composite with its layers; with reduce_flashing the
+// cut fades' copy of the frame and its pass), so that the renderer has
 // compiled them all before the first frame instead of stalling a frame on
 // each the first time. Leaves the drawing in the back buffer: call before
 // the frame that clears it (start-up's black frame).
