@@ -89,8 +89,8 @@ static void run_size(int w, int h) {
             ratio.push_back(fade.wall / plain.wall);
         }
     }
-    printf("%4dx%-4d  %zu fade frames: fade %7.2f ms (cpu %7.2f), without %7.2f ms (cpu %7.2f), ratio %.2f\n", w, h,
-           fade_wall.size(), median(fade_wall), median(fade_cpu), median(plain_wall), median(plain_cpu),
+    printf("%4dx%-4d  %zu fade frames: fade %7.2f ms (cpu %7.2f), without %7.2f ms (cpu %7.2f), ratio %.2f\n",
+           w, h, fade_wall.size(), median(fade_wall), median(fade_cpu), median(plain_wall), median(plain_cpu),
            median(ratio));
     fflush(stdout);
     varnMusicClose();

@@ -53,12 +53,12 @@ TEST(CutFadePlan, WeightRisesSmoothlyOverTheSpanAfterTheCut) {
         float t;
         float weight;
     } cases[] = {
-        {c - FRAME, 1},                              // the frame before the cut: none
-        {c, 0},                                      // the cut's own moment: the outgoing picture
-        {c + CUT_FADE_SPAN / 4, 0.15625f},           // smoothstep(1/4)
+        {c - FRAME, 1},                     // the frame before the cut: none
+        {c, 0},                             // the cut's own moment: the outgoing picture
+        {c + CUT_FADE_SPAN / 4, 0.15625f},  // smoothstep(1/4)
         {c + CUT_FADE_SPAN / 2, 0.5f},
         {c + 3 * CUT_FADE_SPAN / 4, 0.84375f},
-        {c + CUT_FADE_SPAN, 1},                      // over
+        {c + CUT_FADE_SPAN, 1},  // over
         {c + BEAT / 2, 1},
     };
     for (const Case &k : cases) {
@@ -66,7 +66,8 @@ TEST(CutFadePlan, WeightRisesSmoothlyOverTheSpanAfterTheCut) {
         EXPECT_NEAR(f.weight, k.weight, 1e-3f) << k.t;
         if (k.weight < 1) {
             EXPECT_FLOAT_EQ(f.from, c - CUT_LAST_MOMENT) << k.t;
-            EXPECT_NE(main_scene(steady_at(f.from)), main_scene(steady_at(k.t))) << "the picture before the cut";
+            EXPECT_NE(main_scene(steady_at(f.from)), main_scene(steady_at(k.t)))
+                << "the picture before the cut";
         } else {
             EXPECT_FLOAT_EQ(f.from, k.t) << k.t;
         }
@@ -108,9 +109,10 @@ TEST(CutFadePlan, WholeShowAtSixtyFramesASecond) {
     EXPECT_EQ(off_beat_changes, 0);
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(falling, 0);
-    EXPECT_GT(cuts, 80);   // the rule is not vacuous: the beat flashes, the cuts, hall and tunnel
+    EXPECT_GT(cuts, 80);  // the rule is not vacuous: the beat flashes, the cuts, hall and tunnel
     EXPECT_LT(cuts, 160);
     double share = (double)fading / frames;
-    printf("%d hard cuts; %d of %d frames at 60 fps inside a fade (%.1f%%)\n", cuts, fading, frames, 100 * share);
+    printf("%d hard cuts; %d of %d frames at 60 fps inside a fade (%.1f%%)\n", cuts, fading, frames,
+           100 * share);
     EXPECT_LT(share, 0.08);
 }
