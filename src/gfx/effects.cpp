@@ -532,6 +532,16 @@ void varnDrawPictureAt(const Texture *tex, float x, float y, float zoom, float s
     varnPopState();
 }
 
+void varnDrawFrameOver(const Texture *tex, float alpha, int flags) {
+    varnPushState();
+    varnBegin2D(flags);
+    varnBindTexture(tex, flags | TEX_CLAMP);
+    varnSetRenderFlags(flags | RF_ALPHA | RF_NO_CULL | RF_NO_DEPTH);
+    glColor4f(1, 1, 1, alpha);
+    varnFullscreenQuad(0, 0, 1, 1);
+    varnPopState();
+}
+
 void varnWarpGrid(const Texture *tex, int cols, int rows, float time, warp_fn fn, float amplitude,
                   float extra, int flags) {
     int vertices = (cols + 1) * (rows + 1);

@@ -91,6 +91,10 @@ void varnDrawPicture(const Texture *tex, float ds, float dt, float zoom, float s
 // texture-space shift.
 void varnDrawPictureAt(const Texture *tex, float x, float y, float zoom, float sx, float sy,
                        float angle_deg, float level, int flags);
+// tex (texture coordinates 0..1, its own scale) laid over the whole viewport
+// (render target with RF_RT_VIEWPORT, else the letterbox) at alpha `alpha`:
+// frame x (1 - alpha) + tex x alpha.
+void varnDrawFrameOver(const Texture *tex, float alpha, int flags);
 // Draws tex through a cols x rows grid over the viewport (render target with
 // RF_RT_VIEWPORT, else the letterbox) whose texture coordinates come from fn.
 // Adds cols * rows * 2 to poly_count and cols * rows to vertex_count. The

@@ -120,3 +120,19 @@ void varnCaptureRegion(const Texture *tex, int w, int h) {
     varnBindTexture(tex, 0);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
 }
+
+Texture *varnCreateFrameTexture(int width, int height) {
+    const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+    const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+    int npot = varnHasNpotTextures(version, extensions);
+    int w = npot ? width : pow2_ceil(width), h = npot ? height : pow2_ceil(height);
+    Texture *tex = (Texture *)calloc(1, sizeof(Texture));
+    varnInitTexture(tex, w, h, (float)width / w, (float)height / h, 1, TEX_CLAMP | TEX_NO_MIPMAP);
+    glTexImage2D(GL_TEXTURE_2D, 0, varnColorFormat(), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return tex;
+}
+
+void varnCaptureRect(const Texture *tex, int x, int y, int w, int h) {
+    varnBindTexture(tex, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+}

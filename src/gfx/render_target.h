@@ -65,3 +65,13 @@ TextureChain *varnCreateRenderChain();
 void varnCaptureFrame(const Texture *tex);
 // The same for the rectangle (0, 0)-(w, h).
 void varnCaptureRegion(const Texture *tex, int w, int h);
+
+// A texture for a copy of a whole finished picture of width x height (the
+// letterbox), TEX_CLAMP | TEX_NO_MIPMAP, its contents undefined until a
+// capture: the picture's size where the driver has non-power-of-two
+// textures, else the next powers of two, with the scale making texture
+// coordinates 0..1 cover the picture. No loading step.
+Texture *varnCreateFrameTexture(int width, int height);
+// Binds tex and copies the framebuffer's rectangle (x, y)-(x + w, y + h) into
+// its level 0 at (0, 0).
+void varnCaptureRect(const Texture *tex, int x, int y, int w, int h);

@@ -707,6 +707,42 @@ int plan_draw_adds_nothing(const PlanDraw *d) {
     return 0;
 }
 
+namespace {
+
+// The main scene's first draw: the picture a cut changes.
+const PlanDraw *main_picture(const FramePlan &p) {
+    for (int i = 0; i < p.draw_count; i++)
+        if (p.draws[i].layer == LAYER_MAIN_SCENE && p.draws[i].call == DRAW_SCENE) return &p.draws[i];
+    return nullptr;
+}
+
+}  // namespace
+
+int plan_hard_cut(float c) {
+    if (!(c >= CUT_LAST_MOMENT)) return 0;
+    FramePlan before, after;
+    plan_frame(c - CUT_LAST_MOMENT, &before, 1);
+    plan_frame(c, &after, 1);
+    if (!after.steady || !before.steady) return 0;
+    const PlanDraw *a = main_picture(before), *b = main_picture(after);
+    if (!a || !b) return a != b;
+    // A jump of the scene's own time alone (the tunnel's stutter, the party
+    // name's next line) is the picture moving on, not a cut.
+    if (a->scene != b->scene || a->option != b->option) return 1;
+    return fabsf(b->level - a->level) >= 0.5f;
+}
+
+CutFade plan_cut_fade(float t, int steady) {
+    CutFade fade = {t, 1};
+    if (!steady || !(t >= 0)) return fade;
+    float c = floorf(16 * t) / 16;  // the beat t lies in starts at c
+    float since = t - c;
+    if (since >= CUT_FADE_SPAN || !plan_hard_cut(c)) return fade;
+    fade.from = c - CUT_LAST_MOMENT;
+    fade.weight = smooth_step(since / CUT_FADE_SPAN);
+    return fade;
+}
+
 const ShowSection show_sections[] = {
     {0, 4, "intro cards"},
     {4, 6, "tunnel"},

@@ -127,6 +127,26 @@ void plan_frame(float t, FramePlan *plan, int steady = 0);
 int plan_draw_adds_nothing(const PlanDraw *d);
 #define PLAN_LEVEL_NOTHING (0.5f / 255)
 
+// Cuts softened in the safe forms. Every change of the main scene falls on
+// a beat; in the steady plan, a hard one (another scene routine, or the
+// same one with its light jumping by half or more)
+// passes through a short cross-fade, as an edit for broadcast would: from
+// the picture at the cut's last moment, held, to the picture planned now,
+// over CUT_FADE_SPAN after the cut. Cuts where the plan is as made (the
+// opening, the credits cloud) stay cuts, and so does every change of the
+// overlay layers: their safe forms are planned with them.
+struct CutFade {
+    float from;    // show time of the outgoing picture (the cut's last moment); t itself when not fading
+    float weight;  // the picture planned at t: 0 at the cut, rising smoothly to 1 at the end of the fade
+};
+#define CUT_FADE_SPAN (1.0f / 48)  // a third of a beat: 0.145 s at 138 beats a minute
+// The moment before a cut that stands for its last frame.
+#define CUT_LAST_MOMENT (1.0f / 4096)
+// 1 when the beat at show time c starts with a hard cut in the steady plan.
+int plan_hard_cut(float c);
+// The fade at show time t (weight 1: none); steady 0: never a fade.
+CutFade plan_cut_fade(float t, int steady);
+
 // The show's sections as the main scenes lay them out, for captions and
 // per-section figures. The last one runs on past the end of the script.
 struct ShowSection {

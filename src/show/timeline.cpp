@@ -9,6 +9,7 @@
 #include "gfx/render_target.h"
 #include "platform/display.h"
 #include "platform/gl_api.h"
+#include "platform/letterbox.h"
 #include "show/assets.h"
 #include "show/frame_plan.h"
 #include "show/scenes/beat_words.h"
@@ -160,6 +161,31 @@ void draw_frame_plan(const FramePlan *plan) {
     phase_done(PHASE_GRAIN);
 }
 
+// The copy of the picture a cut fades from: the letterbox's size, made when
+// first needed (the show as made never needs it), copied from the frame.
+static Texture *cut_fade_frame;
+
+static Texture *capture_fade_frame() {
+    ViewRect box = varnLetterboxRect(screen_width, screen_height);
+    if (!cut_fade_frame) cut_fade_frame = varnCreateFrameTexture(box.width, box.height);
+    varnCaptureRect(cut_fade_frame, box.x, box.y, box.width, box.height);
+    return cut_fade_frame;
+}
+
+void draw_cut_fade(const FramePlan *plan, CutFade fade) {
+    // The outgoing picture, then the incoming one from the same generator
+    // state (the same grain), so that the frame holds nothing but the two.
+    uint32_t seed = random_seed;
+    FramePlan outgoing;
+    plan_frame(fade.from, &outgoing, plan->steady);
+    draw_frame_plan(&outgoing);
+    if (fade.weight <= 0) return;
+    Texture *before = capture_fade_frame();
+    random_seed = seed;
+    draw_frame_plan(plan);
+    varnDrawFrameOver(before, 1 - fade.weight, 0);
+}
+
 void timeline_prepare() {
     // Chain steps: the ring and the zoom glow, the first level squared.
     varnBlurChain(rt_chain, 1, 1.0f, colour_white);
@@ -182,6 +208,8 @@ void timeline_prepare() {
             varnDrawChainFolded(rt_chain, 0, layers, n);
         }
     }
+    // The cut fades' copy and its pass over the frame.
+    if (reduce_flashing) varnDrawFrameOver(capture_fade_frame(), 0.5f, 0);
     glFinish();
 }
 
@@ -189,7 +217,11 @@ void show_timeline_at(float t) {
     varnAnalyse();
     FramePlan plan;
     plan_frame(t, &plan, reduce_flashing);
-    draw_frame_plan(&plan);
+    CutFade fade = plan_cut_fade(t, reduce_flashing);
+    if (fade.weight < 1)
+        draw_cut_fade(&plan, fade);
+    else
+        draw_frame_plan(&plan);
 }
 
 // The flash limiter on the finished frame (a video's frames are limited in

@@ -19,7 +19,10 @@
 // captured frame is the same whichever frames were drawn before it.
 //
 // With reduce_flashing the frame is planned in its safe forms (plan_frame's
-// steady, each scene drawn with scene_steady), and the finished frame then
+// steady, each scene drawn with scene_steady); in the short span after a
+// hard cut (plan_cut_fade) it is a cross-fade from the picture at the cut's
+// last moment, drawn anew in the same frame, so that a fade too depends on
+// its show time alone. The finished frame then
 // goes through the flash limiter (gfx/flash_limiter.h), which does keep a
 // history: a jump of the show time (a seek, a loop, a pattern key) fades to
 // the frame it lands on, the history carried over. A video's frames are
@@ -27,6 +30,7 @@
 #pragma once
 
 struct FramePlan;
+struct CutFade;
 
 // 1 (the default): the frame skips the draws that cannot change the picture
 // (plan_draw_adds_nothing) and folds the glow composite, the end card, the
@@ -37,7 +41,8 @@ extern int timeline_fast_path;
 
 void show_timeline();
 // Draws, once, every fold of passes the show's frames can meet (glow chain
-// steps, the letterbox composite with its layers), so that the renderer has
+// steps, the letterbox composite with its layers; with reduce_flashing the
+// cut fades' copy of the frame and its pass), so that the renderer has
 // compiled them all before the first frame instead of stalling a frame on
 // each the first time. Leaves the drawing in the back buffer: call before
 // the frame that clears it (start-up's black frame).
@@ -47,6 +52,11 @@ void timeline_prepare();
 void show_timeline_at(float t);
 // Draws a plan.
 void draw_frame_plan(const FramePlan *plan);
+// Draws a frame inside a cut's cross-fade (show/frame_plan.h): the plan at
+// fade.from drawn and copied, then `plan` drawn and the copy laid over it
+// at 1 - fade.weight; both from the same generator state. Weight 0: the
+// plan at fade.from alone.
+void draw_cut_fade(const FramePlan *plan, CutFade fade);
 
 // The stages of a drawn frame, in order, for profiling.
 enum FramePhase {
