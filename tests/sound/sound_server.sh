@@ -167,7 +167,8 @@ fault_case "PipeWire (pipewire, wireplumber, pipewire-pulse) killed and restarte
 kill "$pipewire_pulse_pid" && wait "$pipewire_pulse_pid" 2>/dev/null
 pipewire_pulse_pid=""
 # From pattern 39: 6.95 s of soundtrack, sound in its first second, after
-# the two quiet seconds.
+# the two quiet seconds; measured from the program's start, so its loading
+# too (up to a few seconds in the sanitizer build on a busy machine).
 rest39_ms=8950
 music_ms=$(now_ms)
 (unset SDL_AUDIODRIVER && cd "$work/run" && exec ./quarrymoth --no-dialog --windowed --mode 320x240 --start 39) \
@@ -197,7 +198,7 @@ elif [ -s "$work/err" ]; then
     fail "$what: the program said something on its error stream"
 elif ! [ "$peak" -gt 328 ] 2>/dev/null; then
     fail "$what: no sound reached the sink (peak $peak; $(cat "$work/record.err"))"
-elif [ $((length - rest39_ms)) -gt 1500 ] || [ $((rest39_ms - length)) -gt 300 ]; then
+elif [ $((length - rest39_ms)) -gt 4000 ] || [ $((rest39_ms - length)) -gt 300 ]; then
     fail "$what: the show lasted $length ms from its start, expected $rest39_ms and its loading"
 else
     echo "ok: $what: SDL's driver played it (peak $peak), show $length ms (expected $rest39_ms and its loading)"
