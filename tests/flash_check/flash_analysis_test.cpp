@@ -216,3 +216,12 @@ TEST(FlashTiles, TheTileRatesFollowTheirOwnPixels) {
 }
 
 }  // namespace
+
+// --sections lists: the seconds up to the first that is not a number.
+TEST(FlashSections, ListsReadUpToTheFirstThatIsNotANumber) {
+    struct Case {
+        const char *list;
+        std::vector<double> want;
+    } cases[] = {{"0,27.8,41.7", {0, 27.8, 41.7}}, {"5", {5}}, {"", {}}, {"1,x,3", {1}}, {"2,", {2}}};
+    for (const Case &c : cases) EXPECT_EQ(flash_section_starts(c.list), c.want) << c.list;
+}

@@ -3,6 +3,7 @@
 #include "flash_analysis.h"
 
 #include <cmath>
+#include <cstdlib>
 
 float flash_srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : powf((c + 0.055f) / 1.055f, 2.4f); }
 
@@ -246,4 +247,16 @@ void flash_verdict_finish(FlashVerdict *v) {
 
 int flash_verdict_frame(const FlashVerdict *v, uint32_t frame) {
     return frame < v->frame_failures.size() ? v->frame_failures[frame] : static_cast<int>(FLASH_PASS);
+}
+
+std::vector<double> flash_section_starts(const char *list) {
+    std::vector<double> starts;
+    for (const char *p = list; *p;) {
+        char *end = nullptr;
+        double t = strtod(p, &end);
+        if (end == p) break;
+        starts.push_back(t);
+        p = *end == ',' ? end + 1 : end;
+    }
+    return starts;
 }

@@ -137,3 +137,7 @@ void flash_verdict_add(FlashVerdict *verdict, const FlashFrame &frame);
 void flash_verdict_finish(FlashVerdict *verdict);
 // Failure bits of a frame of the sequence (after flash_verdict_finish).
 int flash_verdict_frame(const FlashVerdict *verdict, uint32_t frame);
+
+// The seconds of a --sections list ("0,27.8,41.7"), up to the first that is
+// not a number.
+std::vector<double> flash_section_starts(const char *list);

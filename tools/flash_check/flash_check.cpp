@@ -176,12 +176,7 @@ int main(int argc, char **argv) {
             every = atof(value);
             i++;
         } else if (strcmp(a, "--sections") == 0 && value) {
-            for (const char *p = value; *p;) {
-                char *end = nullptr;
-                sections.push_back(strtod(p, &end));
-                if (end == p) break;
-                p = *end == ',' ? end + 1 : end;
-            }
+            sections = flash_section_starts(value);
             i++;
         } else if (strcmp(a, "--tiles") == 0) {
             tiles = 1;

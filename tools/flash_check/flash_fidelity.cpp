@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "flash_analysis.h"
 #include "picture_fidelity.h"
 
 namespace {
@@ -65,12 +66,7 @@ int main(int argc, char **argv) {
             fps = atoi(value);
             i++;
         } else if (strcmp(a, "--sections") == 0 && value) {
-            for (const char *p = value; *p;) {
-                char *end = nullptr;
-                sections.push_back(strtod(p, &end));
-                if (end == p) break;
-                p = *end == ',' ? end + 1 : end;
-            }
+            sections = flash_section_starts(value);
             i++;
         } else if (a[0] != '-' || strcmp(a, "-") == 0) {
             files.push_back(a);
